@@ -1,0 +1,127 @@
+#include "vcl/Forms.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <algorithm>
+#include <memory>
+
+#include "Host.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+class TFormWidget : public QWidget {
+public:
+  std::function<void()> EscapePressed;
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override {
+    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier && EscapePressed) {
+      EscapePressed();
+      return;
+    }
+    QWidget::keyPressEvent(Event);
+  }
+};
+
+// Declared before Application so that it is destroyed after the forms.
+std::unique_ptr<QApplication> QtApplication;
+int ArgumentCount = 1;
+char ProgramName[] = "Tarvenka";
+char* Arguments[] = {ProgramName, nullptr};
+
+}  // namespace
+
+TApplication Application;
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<TWidgetHost>(new TFormWidget)) {
+  static_cast<TFormWidget*>(Host().Widget())->EscapePressed = [this] { CancelPressed(); };
+}
+
+std::string TForm::Caption() const { return Host().Widget()->windowTitle().toStdString(); }
+
+void TForm::SetCaption(const std::string& Value) {
+  Host().Widget()->setWindowTitle(QString::fromStdString(Value));
+}
+
+int TForm::ClientWidth() const { return Host().Widget()->width(); }
+int TForm::ClientHeight() const { return Host().Widget()->height(); }
+
+void TForm::SetAutoSize(bool Value) {
+  FAutoSize = Value;
+  ChildBoundsChanged();
+}
+
+void TForm::ChildBoundsChanged() {
+  if (!FAutoSize) return;
+  int Right = 0;
+  int Bottom = 0;
+  for (const TControl* Control : Controls()) {
+    Right = std::max(Right, Control->Left() + Control->Width());
+    Bottom = std::max(Bottom, Control->Top() + Control->Height());
+  }
+  Host().Widget()->setFixedSize(Right, Bottom);
+}
+
+void TForm::Show() {
+  ApplyTabOrder();
+  Host().Widget()->show();
+}
+
+void TForm::CancelPressed() {
+  for (TControl* Control : Controls()) {
+    auto* Button = dynamic_cast<TButton*>(Control);
+    if (Button && Button->Cancel() && Button->Enabled()) {
+      Button->Click();
+      return;
+    }
+  }
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) vcl::Invoke([this] { OnCreate(this); });
+}
+
+void TForm::ApplyTabOrder() {
+  std::vector<TWinControl*> Ordered;
+  for (TControl* Control : Controls()) {
+    auto* WinControl = dynamic_cast<TWinControl*>(Control);
+    if (WinControl && WinControl->TabOrder() >= 0) Ordered.push_back(WinControl);
+  }
+  std::ranges::sort(Ordered, {}, &TWinControl::TabOrder);
+  for (std::size_t i = 1; i < Ordered.size(); ++i)
+    QWidget::setTabOrder(Ordered[i - 1]->Host().Widget(), Ordered[i]->Host().Widget());
+  if (!Ordered.empty()) Ordered.front()->Host().Widget()->setFocus();
+}
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  DestroyComponents();
+  QtApplication.reset();
+}
+
+void TApplication::Initialize() {
+  if (QtApplication) return;
+  QtApplication = std::make_unique<QApplication>(ArgumentCount, Arguments);
+  QApplication::setApplicationName(ProgramName);
+  // Close metric relatives of the classic dialog font come first.
+  QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
+}
+
+void TApplication::FormCreated(TForm* Form) {
+  if (!FMainForm) FMainForm = Form;
+  Form->DoCreate();
+}
+
+void TApplication::Run() {
+  if (FTerminated || !FMainForm) return;
+  FMainForm->Show();
+  QApplication::exec();
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  QCoreApplication::exit(0);
+}

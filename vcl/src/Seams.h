@@ -1,0 +1,4 @@
+#pragma once
+#include "vcl/Seams.h"
+
+const TSeams& CurrentSeams();

@@ -1,0 +1,122 @@
+#include <QTcpServer>
+#include <algorithm>
+
+#include "Host.h"
+#include "SocketLink.h"
+#include "vcl/Dialogs.h"
+#include "vcl/SysUtils.h"
+
+class TServerListener {
+public:
+  explicit TServerListener(TServerSocket& Owner) : FOwner(Owner) {}
+  ~TServerListener() {
+    FConnections.clear();
+    FServer.reset();
+  }
+  TServerListener(const TServerListener&) = delete;
+  TServerListener& operator=(const TServerListener&) = delete;
+
+  bool Listening() const { return FServer && FServer->isListening(); }
+  void Listen(int Port);
+
+private:
+  void Accept();
+  std::unique_ptr<TCustomWinSocket> Detach(TCustomWinSocket* Connection);
+  void Retire(TCustomWinSocket* Connection);
+  void Fail(TCustomWinSocket* Connection, QAbstractSocket::SocketError Error);
+
+  TServerSocket& FOwner;
+  std::unique_ptr<QTcpServer> FServer;
+  std::vector<std::unique_ptr<TCustomWinSocket>> FConnections;
+};
+
+void TServerListener::Listen(int Port) {
+  FServer = std::make_unique<QTcpServer>();
+  if (!FServer->listen(QHostAddress::AnyIPv4, quint16(Port))) {
+    const TSocketFailure Failure = DescribeFailure(FServer->serverError(), FServer->errorString());
+    FServer.reset();
+    throw ESocketError("Server nelze spustit na portu " + std::to_string(Port) + ". " + Failure.Report);
+  }
+  QObject::connect(FServer.get(), &QTcpServer::newConnection, FServer.get(), [this] { Accept(); });
+}
+
+void TServerListener::Accept() {
+  while (QTcpSocket* Socket = FServer->nextPendingConnection()) {
+    FConnections.push_back(TSocketLink::Wrap(Socket));
+    TCustomWinSocket* Connection = FConnections.back().get();
+    QObject::connect(Socket, &QTcpSocket::readyRead, Socket, [this, Connection] {
+      if (FOwner.OnClientRead) vcl::Invoke([&] { FOwner.OnClientRead(&FOwner, Connection); });
+    });
+    QObject::connect(Socket, &QTcpSocket::disconnected, Socket, [this, Connection] { Retire(Connection); });
+    QObject::connect(Socket, &QAbstractSocket::errorOccurred, Socket,
+                     [this, Connection](QAbstractSocket::SocketError Error) {
+                       // A peer that hangs up is a disconnect, not an error.
+                       if (Error != QAbstractSocket::RemoteHostClosedError) Fail(Connection, Error);
+                     });
+    if (FOwner.OnClientConnect) vcl::Invoke([&] { FOwner.OnClientConnect(&FOwner, Connection); });
+  }
+}
+
+std::unique_ptr<TCustomWinSocket> TServerListener::Detach(TCustomWinSocket* Connection) {
+  const auto Found = std::ranges::find_if(FConnections, [&](const auto& Live) { return Live.get() == Connection; });
+  if (Found == FConnections.end()) return nullptr;
+  std::unique_ptr<TCustomWinSocket> Detached = std::move(*Found);
+  FConnections.erase(Found);
+  QObject::disconnect(TSocketLink::SocketOf(Connection), nullptr, nullptr, nullptr);
+  return Detached;
+}
+
+// Handlers may still hold the connection: it is freed once they have all returned.
+static void FreeAtRest(std::unique_ptr<TCustomWinSocket> Connection) {
+  vcl::AtRest([Raw = Connection.release()] { delete Raw; });
+}
+
+void TServerListener::Retire(TCustomWinSocket* Connection) {
+  auto Detached = Detach(Connection);
+  if (!Detached) return;
+  if (FOwner.OnClientDisconnect) vcl::Invoke([&] { FOwner.OnClientDisconnect(&FOwner, Connection); });
+  FreeAtRest(std::move(Detached));
+}
+
+void TServerListener::Fail(TCustomWinSocket* Connection, QAbstractSocket::SocketError Error) {
+  auto Detached = Detach(Connection);
+  if (!Detached) return;
+  const TSocketFailure Failure = DescribeFailure(Error, TSocketLink::SocketOf(Connection)->errorString());
+  TSocketLink::SocketOf(Connection)->abort();
+  vcl::Invoke([&] {
+    int Code = Failure.Code;
+    if (FOwner.OnClientError) FOwner.OnClientError(&FOwner, Connection, eeGeneral, Code);
+    if (Code != 0) ShowMessage(Failure.Report);
+  });
+  FreeAtRest(std::move(Detached));
+}
+
+static void CheckPort(int Port) {
+  if (Port < 1 || Port > 65535)
+    throw ESocketError("Port " + std::to_string(Port) + " není v rozsahu 1 až 65535");
+}
+
+TServerSocket::TServerSocket(TComponent* AOwner) : TComponent(AOwner) {}
+
+TServerSocket::~TServerSocket() = default;
+
+void TServerSocket::SetPort(int Value) {
+  if (Value == FPort) return;
+  CheckPort(Value);
+  if (Active()) throw ESocketError("Port nelze změnit, server už naslouchá na portu " + std::to_string(FPort));
+  FPort = Value;
+}
+
+bool TServerSocket::Active() const { return FListener && FListener->Listening(); }
+
+void TServerSocket::SetActive(bool Value) {
+  if (Value == Active()) return;
+  if (!Value) {
+    FListener.reset();
+    return;
+  }
+  CheckPort(FPort);
+  auto Listener = std::make_unique<TServerListener>(*this);
+  Listener->Listen(FPort);
+  FListener = std::move(Listener);
+}

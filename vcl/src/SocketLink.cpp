@@ -1,0 +1,87 @@
+#include "SocketLink.h"
+
+#include <QHostInfo>
+
+TSocketLink::~TSocketLink() {
+  if (!FSocket) return;
+  QObject::disconnect(FSocket, nullptr, nullptr, nullptr);
+  FSocket->abort();
+  FSocket->deleteLater();
+}
+
+std::unique_ptr<TCustomWinSocket> TSocketLink::Wrap(QTcpSocket* Socket) {
+  Socket->setReadBufferSize(ReadBufferLimit);
+  return std::unique_ptr<TCustomWinSocket>(new TCustomWinSocket(std::make_unique<TSocketLink>(Socket)));
+}
+
+TSocketFailure DescribeFailure(QAbstractSocket::SocketError Error, const QString& Detail) {
+  struct TKnown {
+    QAbstractSocket::SocketError Error;
+    int Code;
+    const char* Words;
+  };
+  static constexpr TKnown Known[] = {
+      {QAbstractSocket::ConnectionRefusedError, 111, "spojení bylo odmítnuto"},
+      {QAbstractSocket::RemoteHostClosedError, 104, "spojení ukončila protistrana"},
+      {QAbstractSocket::HostNotFoundError, 113, "počítač nebyl nalezen"},
+      {QAbstractSocket::SocketAccessError, 13, "přístup odepřen"},
+      {QAbstractSocket::SocketResourceError, 24, "nedostatek prostředků systému"},
+      {QAbstractSocket::SocketTimeoutError, 110, "server neodpovídá"},
+      {QAbstractSocket::NetworkError, 101, "síť je nedostupná"},
+      {QAbstractSocket::AddressInUseError, 98, "port je již používán"},
+      {QAbstractSocket::SocketAddressNotAvailableError, 99, "adresa není na tomto počítači k dispozici"},
+  };
+  for (const TKnown& Entry : Known)
+    if (Entry.Error == Error) return {Entry.Code, "Chyba soketu " + std::to_string(Entry.Code) + ": " + Entry.Words};
+  return {5, "Chyba soketu 5: " + Detail.toStdString()};
+}
+
+TCustomWinSocket::TCustomWinSocket(std::unique_ptr<TSocketLink> Link) : FLink(std::move(Link)) {}
+
+TCustomWinSocket::~TCustomWinSocket() = default;
+
+int TCustomWinSocket::SendText(std::string_view Text) {
+  QTcpSocket* Socket = FLink->Socket();
+  if (!Socket || Socket->state() != QAbstractSocket::ConnectedState) return 0;
+  const qint64 Written = Socket->write(Text.data(), qint64(Text.size()));
+  // Hand the bytes to the system now: the program may end right after.
+  Socket->flush();
+  return int(Written);
+}
+
+std::string TCustomWinSocket::ReceiveText() {
+  QTcpSocket* Socket = FLink->Socket();
+  if (!Socket) return {};
+  const QByteArray Bytes = Socket->readAll();
+  return {Bytes.constData(), std::size_t(Bytes.size())};
+}
+
+int TCustomWinSocket::ReceiveLength() const {
+  QTcpSocket* Socket = FLink->Socket();
+  return Socket ? int(Socket->bytesAvailable()) : 0;
+}
+
+std::string TCustomWinSocket::RemoteHost() const {
+  const std::string Address = RemoteAddress();
+  if (Address.empty()) return {};
+  const QHostInfo Info = QHostInfo::fromName(QString::fromStdString(Address));
+  const std::string Name = Info.hostName().toStdString();
+  return Info.error() == QHostInfo::NoError && Name != Address ? Name : std::string();
+}
+
+std::string TCustomWinSocket::RemoteAddress() const {
+  QTcpSocket* Socket = FLink->Socket();
+  if (!Socket || Socket->peerAddress().isNull()) return {};
+  bool IsIPv4 = false;
+  const quint32 IPv4 = Socket->peerAddress().toIPv4Address(&IsIPv4);
+  return (IsIPv4 ? QHostAddress(IPv4) : Socket->peerAddress()).toString().toStdString();
+}
+
+bool TCustomWinSocket::Connected() const {
+  QTcpSocket* Socket = FLink->Socket();
+  return Socket && Socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TCustomWinSocket::Close() {
+  if (QTcpSocket* Socket = FLink->Socket()) Socket->disconnectFromHost();
+}

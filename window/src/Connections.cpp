@@ -1,0 +1,43 @@
+#include "game/Unit2.h"
+#include "vcl/Dialogs.h"
+#include "window/Unit1.h"
+
+// The first connection that sends a message is the opponent for the whole
+// run; any other one is turned away, so nobody can take over a game.
+bool TForm1::IsIntruder(TCustomWinSocket* Socket) const { return FOpponentBound && Socket != PeerSocket; }
+
+void TForm1::ForgetConnection(TCustomWinSocket* Socket) {
+  if (Socket == PeerSocket) PeerSocket = nullptr;
+}
+
+void TForm1::EnableRoleButtons() {
+  Button2->SetEnabled(true);
+  Button1->SetEnabled(true);
+}
+
+void TForm1::ServerSocket1ClientConnect(TObject*, TCustomWinSocket* Socket) {
+  ShowMessage("Pripojil se klient " + Socket->RemoteHost() + "(" + Socket->RemoteAddress() + ")");
+}
+
+void TForm1::ServerSocket1ClientDisconnect(TObject*, TCustomWinSocket* Socket) {
+  if (IsIntruder(Socket)) return;
+  ForgetConnection(Socket);
+  ShowMessage("Klient se odpojil");
+  EnableRoleButtons();
+}
+
+void TForm1::ServerSocket1ClientError(TObject*, TCustomWinSocket* Socket, TErrorEvent, int& ErrorCode) {
+  if (IsIntruder(Socket)) {
+    ErrorCode = 0;
+    return;
+  }
+  ForgetConnection(Socket);
+  ShowMessage("Chyba pri komunikaci s klientem");
+  EnableRoleButtons();
+}
+
+void TForm1::ClientSocket1Error(TObject*, TCustomWinSocket*, TErrorEvent, int&) {
+  FConnectFailed = true;
+  ShowMessage("Chyba pri komunikaci se serverem");
+  EnableRoleButtons();
+}

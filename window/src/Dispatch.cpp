@@ -1,0 +1,86 @@
+#include "game/Unit2.h"
+#include "protocol/Messages.h"
+#include "vcl/Dialogs.h"
+#include "window/Unit1.h"
+
+void TForm1::ServerSocket1ClientRead(TObject*, TCustomWinSocket* Socket) {
+  if (IsIntruder(Socket)) {
+    Socket->Close();
+    return;
+  }
+  PeerSocket = Socket;
+  FOpponentBound = true;
+  ReadMessages(Socket);
+}
+
+void TForm1::ClientSocket1Read(TObject*, TCustomWinSocket* Socket) { ReadMessages(Socket); }
+
+void TForm1::ReadMessages(TCustomWinSocket* Socket) {
+  // A message box opened while dispatching lets further reads arrive; their
+  // bytes wait in the connection and are taken once this read is done.
+  if (FReading) {
+    FReadPending = true;
+    return;
+  }
+  FReading = true;
+  do {
+    FReadPending = false;
+    FFramer.Feed(Socket->ReceiveText(), [&](std::string_view Message) { Dispatch(Message, Socket); });
+  } while (FReadPending && Socket->ReceiveLength() > 0);
+  FReading = false;
+}
+
+void TForm1::Dispatch(std::string_view Text, TCustomWinSocket* Socket) {
+  // Once the game has ended nothing more is taken in.
+  if (Application.Terminated()) return;
+  switch (Classify(Text)) {
+    case TMessageKind::LossNotice:
+      ShowMessage("Prohral jsi");
+      Application.Terminate();
+      break;
+    case TMessageKind::DrawNotice:
+      ShowMessage("Remiza, druhy hrac se nemuze pohybovat");
+      Application.Terminate();
+      break;
+    case TMessageKind::Selection:
+      if (const auto Cell = DecodeSelection(Text)) {
+        OppSelRow = Cell->Row;
+        OppSelCol = Cell->Col;
+        ColourOpponentSelection(clBlue);
+      }
+      break;
+    case TMessageKind::Deselection:
+      ColourOpponentSelection(clOlive);
+      break;
+    case TMessageKind::Board:
+      TakeInBoard(Text, Socket);
+      break;
+    case TMessageKind::Unknown:
+      break;
+  }
+}
+
+void TForm1::TakeInBoard(std::string_view Text, TCustomWinSocket* Socket) {
+  if (BoardReceived) {
+    TNLabel::Prepsat(Text);
+    Label25->SetCaption("Na tahu jsi ty");
+    MyTurn = true;
+    ColourOpponentSelection(clOlive);
+    return;
+  }
+  if (Role() == TRole::Server) {
+    if (ServerSetupDone) Socket->SendText(BoardText());
+    BoardReceived = true;
+    TNLabel::Nastavit(Text);
+    MyTurn = true;
+    return;
+  }
+  BoardReceived = true;
+  TNLabel::Nastavit(Text);
+}
+
+void TForm1::ColourOpponentSelection(TColor Colour) {
+  TNLabel* Cell = Cells[OppSelRow * BoardCols + OppSelCol];
+  // Lakes keep their colour whatever the opponent names.
+  if (Cell->Color() != clMaroon) Cell->SetColor(Colour);
+}
