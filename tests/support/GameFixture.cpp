@@ -58,6 +58,11 @@ std::string ScriptedPeer::Received() {
   return FReceived;
 }
 
+void ScriptedPeer::Forget() {
+  Received();
+  FReceived.clear();
+}
+
 std::string ScriptedPeer::WaitReceived(std::size_t Count, std::chrono::milliseconds Timeout) {
   WaitUntil([&] { return Received().size() >= Count; }, Timeout);
   return FReceived;

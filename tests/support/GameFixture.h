@@ -40,6 +40,8 @@ public:
   std::string WaitReceived(std::size_t Count, std::chrono::milliseconds Timeout = std::chrono::seconds(5));
   // Everything received so far, without waiting.
   std::string Received();
+  // Drops what was received so far, so later checks see only what follows.
+  void Forget();
   bool WaitDisconnected(std::chrono::milliseconds Timeout = std::chrono::seconds(5));
   QTcpSocket& Socket() { return FSocket; }
 

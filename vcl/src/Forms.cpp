@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "Host.h"
@@ -97,14 +98,19 @@ void TForm::ApplyTabOrder() {
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() {
+TApplication::~TApplication() = default;
+
+void TApplication::Finalize() {
   DestroyComponents();
+  FMainForm = nullptr;
   QtApplication.reset();
 }
 
 void TApplication::Initialize() {
   if (QtApplication) return;
   QtApplication = std::make_unique<QApplication>(ArgumentCount, Arguments);
+  // The forms and the toolkit must go before the toolkit's own statics do.
+  std::atexit([] { Application.Finalize(); });
   QApplication::setApplicationName(ProgramName);
   // Close metric relatives of the classic dialog font come first.
   QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});

@@ -49,6 +49,7 @@ public:
 
 private:
   void FormCreated(TForm* Form);
+  void Finalize();
 
   TForm* FMainForm = nullptr;
   bool FTerminated = false;

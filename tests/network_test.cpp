@@ -1,0 +1,381 @@
+// The main window against a scripted opponent over real loopback sockets.
+#include <QTcpServer>
+#include <algorithm>
+
+#include "GameFixture.h"
+#include "game/Unit2.h"
+#include "vcl/Forms.h"
+#include "window/Unit1.h"
+
+namespace {
+
+std::string Blank() { return std::string(BoardSize, ' '); }
+
+// The image a side holds after placing its pieces in index order from FirstRow.
+std::string SetupImage(int FirstRow, unsigned char Bit = 0) {
+  std::string Image = Blank();
+  for (int i = 0; i < 40; ++i) Image[FirstRow * 10 + i] = char(SetupOrder[i] | Bit);
+  return Image;
+}
+
+void PlaceAll(int FirstRow, int Count = 40) {
+  for (int i = 0; i < Count; ++i) Cells[FirstRow * 10 + i]->FFOnClick(nullptr);
+}
+
+bool Shown(const std::vector<std::string>& Messages, const std::string& Text) {
+  return std::ranges::find(Messages, Text) != Messages.end();
+}
+
+class ServerTest : public GameFixture {
+protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    Form1->Edit1->SetText(std::to_string(Port));
+    Form1->Button1->Click();
+    ASSERT_EQ(Role(), TRole::Server);
+  }
+
+  // Connects the opponent and waits until the server has announced it.
+  void Join(ScriptedPeer& Peer) {
+    const std::size_t Before = Messages.size();
+    ASSERT_TRUE(Peer.Connect(Port));
+    ASSERT_TRUE(WaitUntil([&] { return Messages.size() > Before; }));
+  }
+
+  const int Port = FreePort();
+  ScriptedPeer Client;
+};
+
+TEST_F(ServerTest, ChoosingServerOpensThePortAndSaysSo) {
+  EXPECT_EQ(Messages.front(), "Vytvoren server na portu " + std::to_string(Port));
+  EXPECT_EQ(Form1->Caption(), "Tarvenka - Server");
+  EXPECT_FALSE(Form1->Button1->Enabled());
+  EXPECT_FALSE(Form1->Button2->Enabled());
+  EXPECT_EQ(Form1->Label25->Caption(), "Hru začínáš ty");
+  Join(Client);
+  EXPECT_TRUE(Messages.back().starts_with("Pripojil se klient "));
+  EXPECT_TRUE(Messages.back().ends_with("(127.0.0.1)"));
+  EXPECT_EQ(PeerSocket, nullptr) << "a connection alone does not make the opponent";
+}
+
+TEST_F(ServerTest, ServerDoneFirstRepliesWithItsBoardThenTakesTheFirstTurn) {
+  PlaceAll(8);
+  EXPECT_TRUE(ServerSetupDone);
+  Join(Client);
+  Settle();
+  EXPECT_EQ(Client.Received(), "") << "nothing leaves before the client's board";
+  Client.Send(SetupImage(0));
+  EXPECT_EQ(Client.WaitReceived(BoardSize), SetupImage(8));
+  ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
+  EXPECT_TRUE(BoardReceived);
+  EXPECT_EQ(PieceTotal, 80);
+  EXPECT_EQ(Cells[0]->Caption(), "x");
+  EXPECT_EQ(Board[0], 'V' | 0x80);
+  EXPECT_EQ(Cells[80]->Caption(), "V");
+  EXPECT_EQ(Form1->Label25->Caption(), "Hru začínáš ty") << "taking in a setup board leaves the status line";
+}
+
+TEST_F(ServerTest, ClientDoneFirstGetsTheServerBoardWithItsOwnPiecesFlagged) {
+  PlaceAll(8, 39);
+  Join(Client);
+  Client.Send(SetupImage(0));
+  ASSERT_TRUE(WaitUntil([] { return BoardReceived; }));
+  EXPECT_TRUE(MyTurn);
+  Settle();
+  EXPECT_EQ(Client.Received(), "");
+  Cells[119]->FFOnClick(nullptr);
+  std::string Expected = SetupImage(0, 0x80);
+  std::copy_n(SetupImage(8).begin() + 80, 40, Expected.begin() + 80);
+  EXPECT_EQ(Client.WaitReceived(BoardSize), Expected);
+}
+
+class PlayingServerTest : public ServerTest {
+protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    PlaceAll(8);
+    Join(Client);
+    Client.Send(SetupImage(0));
+    ASSERT_EQ(Client.WaitReceived(BoardSize).size(), BoardSize);
+    ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
+    Client.Forget();
+  }
+
+  // The client's image after its piece at From stepped to To.
+  static std::string ClientMove(int From, int To) {
+    std::string Image = SetupImage(0);
+    for (int i = 80; i < 120; ++i) Image[i] = char(SetupOrder[i - 80] | 0x80);
+    std::swap(Image[From], Image[To]);
+    return Image;
+  }
+};
+
+TEST_F(PlayingServerTest, OpponentSelectionColoursTheCellAndDeselectionRestoresIt) {
+  Client.Send(std::string("B\0\3\0\4", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[34]->Color() == clBlue; }));
+  EXPECT_EQ(OppSelRow, 3);
+  EXPECT_EQ(OppSelCol, 4);
+  Client.Send("S");
+  EXPECT_TRUE(WaitUntil([] { return Cells[34]->Color() == clOlive; }));
+}
+
+TEST_F(PlayingServerTest, SelectionOffTheBoardIsNotTakenIn) {
+  Client.Send(std::string("B\0\3\0\4", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[34]->Color() == clBlue; }));
+  Client.Send(std::string("B\x19\x05\0\0", 5));  // row 255
+  Client.Send(std::string("B\0\1\1\0", 5));       // column 10
+  Client.Send("S");
+  ASSERT_TRUE(WaitUntil([] { return Cells[34]->Color() == clOlive; }));
+  EXPECT_EQ(OppSelRow, 3);
+  EXPECT_EQ(OppSelCol, 4);
+}
+
+TEST_F(PlayingServerTest, TurnPassesWithEachBoard) {
+  // The server moves (8,9) up to (7,9): the board goes out and the turn passes.
+  Cells[89]->FFOnClick(nullptr);
+  Cells[79]->FFOnClick(nullptr);
+  EXPECT_FALSE(MyTurn);
+  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu je protihráč");
+  const std::string Sent = Client.WaitReceived(5 + BoardSize);
+  EXPECT_EQ(Sent.substr(0, 5), std::string("B\0\x08\0\x09", 5));
+  EXPECT_EQ(Sent.substr(5)[79], SetupOrder[9]);
+
+  // The client selects, then its board hands the turn back.
+  std::string Image = ClientMove(39, 49);
+  Image[79] = char(Image[89]);
+  Image[89] = ' ';
+  Client.Send(std::string("B\0\3\0\x09", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[39]->Color() == clBlue; }));
+  Client.Send(Image);
+  ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
+  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(Cells[39]->Color(), clOlive);
+  EXPECT_EQ(Cells[49]->Caption(), "x");
+  EXPECT_EQ(Cells[39]->Caption(), "");
+  EXPECT_EQ(Cells[79]->Caption(), std::string(1, SetupOrder[9]));
+}
+
+TEST_F(PlayingServerTest, BoardAndDeselectionInOneSegment) {
+  Client.Send(std::string("B\0\3\0\x09", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[39]->Color() == clBlue; }));
+  Client.Send(ClientMove(39, 49) + "S");
+  ASSERT_TRUE(WaitUntil([] { return MyTurn && Cells[49]->Caption() == "x"; }));
+  Settle();
+  EXPECT_EQ(Cells[39]->Color(), clOlive);
+  EXPECT_EQ(PieceTotal, 80);
+}
+
+TEST_F(PlayingServerTest, BoardInThreeSegments) {
+  MyTurn = false;
+  const std::string Image = ClientMove(39, 49);
+  Client.Send(Image.substr(0, 7));
+  Settle();
+  Client.Send(Image.substr(7, 100));
+  Settle();
+  EXPECT_FALSE(MyTurn) << "a part of a board is no board";
+  Client.Send(Image.substr(107));
+  ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
+  EXPECT_EQ(Cells[49]->Caption(), "x");
+}
+
+TEST_F(PlayingServerTest, LossNoticeEndsTheGame) {
+  Client.Send("prohra");
+  ASSERT_TRUE(WaitUntil([] { return Application.Terminated(); }));
+  EXPECT_EQ(Messages.back(), "Prohral jsi");
+}
+
+TEST_F(PlayingServerTest, DrawNoticeEndsTheGame) {
+  Client.Send("remiza2");
+  ASSERT_TRUE(WaitUntil([] { return Application.Terminated(); }));
+  EXPECT_EQ(Messages.back(), "Remiza, druhy hrac se nemuze pohybovat");
+}
+
+TEST_F(PlayingServerTest, NearNoticeIsNotTakenIn) {
+  Client.Send("Prohra");
+  Client.Send("prohra ");
+  Settle(std::chrono::milliseconds(300));
+  EXPECT_FALSE(Application.Terminated());
+  EXPECT_TRUE(MyTurn);
+}
+
+TEST_F(PlayingServerTest, SecondConnectionIsTurnedAwayAndTheGameGoesOn) {
+  ScriptedPeer Intruder;
+  Join(Intruder);
+  TCustomWinSocket* const Opponent = PeerSocket;
+  Intruder.Send(std::string(BoardSize, 'V'));
+  ASSERT_TRUE(Intruder.WaitDisconnected());
+  Settle();
+  EXPECT_EQ(PeerSocket, Opponent);
+  EXPECT_EQ(Cells[0]->Caption(), "x");
+  EXPECT_EQ(Cells[80]->Caption(), "V");
+  EXPECT_TRUE(MyTurn);
+  EXPECT_FALSE(Shown(Messages, "Klient se odpojil")) << "turning a stranger away is no news to the player";
+  // The opponent still plays.
+  Cells[89]->FFOnClick(nullptr);
+  Cells[79]->FFOnClick(nullptr);
+  EXPECT_EQ(Client.WaitReceived(5 + BoardSize).size(), 5 + BoardSize);
+  EXPECT_EQ(Intruder.Received(), "");
+}
+
+TEST_F(PlayingServerTest, OpponentLeavingMidGameIsToldOnceAndLaterMovesStayLocal) {
+  Client.Socket().disconnectFromHost();
+  ASSERT_TRUE(WaitUntil([&] { return Shown(Messages, "Klient se odpojil"); }));
+  Settle();
+  EXPECT_EQ(std::ranges::count(Messages, std::string("Klient se odpojil")), 1);
+  EXPECT_TRUE(Form1->Button1->Enabled());
+  EXPECT_TRUE(Form1->Button2->Enabled());
+  EXPECT_EQ(PeerSocket, nullptr);
+  EXPECT_EQ(Role(), TRole::Server) << "the server keeps listening";
+  Cells[89]->FFOnClick(nullptr);
+  Cells[79]->FFOnClick(nullptr);
+  EXPECT_EQ(Cells[79]->Caption(), std::string(1, SetupOrder[9]));
+  EXPECT_FALSE(MyTurn);
+}
+
+TEST_F(PlayingServerTest, ChoosingServerAgainKeepsTheGame) {
+  Client.Socket().disconnectFromHost();
+  ASSERT_TRUE(WaitUntil([&] { return Form1->Button1->Enabled(); }));
+  const TBoard Before = Board;
+  Form1->Button1->Click();
+  EXPECT_EQ(Role(), TRole::Server);
+  EXPECT_EQ(Board, Before);
+  EXPECT_TRUE(BoardReceived);
+  EXPECT_FALSE(Form1->Button1->Enabled());
+  // Another port cannot be taken while the game's server runs.
+  Client.Socket().abort();
+  Form1->Edit1->SetText(std::to_string(FreePort()));
+  const std::size_t Shown = Messages.size();
+  Form1->Button1->Click();
+  ASSERT_EQ(Messages.size(), Shown + 1);
+  EXPECT_NE(Messages.back().find("Port nelze změnit"), std::string::npos);
+}
+
+class RoleErrorTest : public GameFixture {};
+
+TEST_F(RoleErrorTest, PortInUseLeavesNoRole) {
+  QTcpServer Taken;
+  ASSERT_TRUE(Taken.listen(QHostAddress::AnyIPv4, 0));
+  Form1->Edit1->SetText(std::to_string(Taken.serverPort()));
+  Form1->Button1->Click();
+  ASSERT_EQ(Messages.size(), 2u);
+  EXPECT_EQ(Messages[0], "Vytvoren server na portu " + std::to_string(Taken.serverPort()));
+  EXPECT_NE(Messages[1].find("port je již používán"), std::string::npos) << Messages[1];
+  EXPECT_EQ(Role(), TRole::None);
+  EXPECT_EQ(Form1->Caption(), "Tarvenka");
+  EXPECT_TRUE(Form1->Button1->Enabled());
+  EXPECT_EQ(Form1->Label25->Caption(), "");
+}
+
+TEST_F(RoleErrorTest, PortThatIsNoNumberChangesNothing) {
+  for (const char* Text : {"abc", "", "12a", "99999"}) {
+    Messages.clear();
+    Form1->Edit1->SetText(Text);
+    Form1->Button1->Click();
+    Form1->Button2->Click();
+    ASSERT_EQ(Messages.size(), 2u) << Text;
+    EXPECT_FALSE(Messages[0].starts_with("Vytvoren")) << Text;
+    EXPECT_EQ(Role(), TRole::None);
+    EXPECT_EQ(Form1->Caption(), "Tarvenka");
+    EXPECT_TRUE(Form1->Button1->Enabled() && Form1->Button2->Enabled());
+  }
+}
+
+TEST_F(RoleErrorTest, RefusedConnectionIsReportedAndCanBeRetried) {
+  const int Port = FreePort();
+  Form1->Edit1->SetText(std::to_string(Port));
+  Form1->Edit2->SetText("127.0.0.1");
+  // As in the real program, socket events arrive while the box is open.
+  WhileMessageShown = [&](const std::string& Text) {
+    if (Text.starts_with("Pripojeno k serveru "))
+      WaitUntil([&] { return Shown(Messages, "Chyba pri komunikaci se serverem"); });
+  };
+  Form1->Button2->Click();
+  EXPECT_EQ(Messages[0], "Pripojeno k serveru 127.0.0.1:" + std::to_string(Port));
+  ASSERT_TRUE(Shown(Messages, "Chyba pri komunikaci se serverem"));
+  EXPECT_NE(Messages.back().find("111"), std::string::npos) << "the layer reports the error number too";
+  EXPECT_TRUE(Form1->Button1->Enabled() && Form1->Button2->Enabled());
+  EXPECT_EQ(Form1->Caption(), "Tarvenka");
+  EXPECT_EQ(Role(), TRole::None);
+
+  QTcpServer Host;
+  ASSERT_TRUE(Host.listen(QHostAddress::LocalHost, quint16(Port)));
+  Form1->Button2->Click();
+  ASSERT_TRUE(WaitUntil([] { return Role() == TRole::Client; }));
+  EXPECT_EQ(Form1->Caption(), "Tarvenka - Klient");
+  EXPECT_EQ(PeerSocket, Form1->ClientSocket1->Socket());
+}
+
+TEST_F(RoleErrorTest, AddressThatIsNoIPv4IsRefusedAtOnce) {
+  Form1->Edit2->SetText("server.example");
+  Form1->Button2->Click();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("není adresa IPv4"), std::string::npos);
+  EXPECT_EQ(PeerSocket, nullptr);
+  EXPECT_TRUE(Form1->Button2->Enabled());
+}
+
+class ClientTest : public GameFixture {
+protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    ASSERT_TRUE(Host.listen(QHostAddress::LocalHost, 0));
+    Form1->Edit1->SetText(std::to_string(Host.serverPort()));
+    Form1->Edit2->SetText("127.0.0.1");
+    Form1->Button2->Click();
+    ASSERT_TRUE(WaitUntil([this] { return Host.hasPendingConnections(); }));
+    Server = Host.nextPendingConnection();
+    ASSERT_TRUE(WaitUntil([] { return Role() == TRole::Client; }));
+  }
+
+  std::string ReadFromClient(std::size_t Count) {
+    WaitUntil([&] { return Server->bytesAvailable() >= qint64(Count); });
+    const QByteArray Bytes = Server->read(qint64(Count));
+    return {Bytes.constData(), std::size_t(Bytes.size())};
+  }
+
+  void Send(const std::string& Bytes) {
+    Server->write(Bytes.data(), qint64(Bytes.size()));
+    Server->flush();
+  }
+
+  QTcpServer Host;
+  QTcpSocket* Server = nullptr;
+};
+
+TEST_F(ClientTest, ClientSendsItsBoardFirstAndWaitsForTheServersTurn) {
+  EXPECT_EQ(Form1->Caption(), "Tarvenka - Klient");
+  EXPECT_EQ(Form1->Label25->Caption(), "Hru začíná protihráč");
+  PlaceAll(0);
+  EXPECT_EQ(ReadFromClient(BoardSize), SetupImage(0));
+  EXPECT_FALSE(ServerSetupDone);
+  std::string ServerImage = SetupImage(8);
+  Send(ServerImage);
+  ASSERT_TRUE(WaitUntil([] { return BoardReceived; }));
+  EXPECT_FALSE(MyTurn) << "the server moves first";
+  EXPECT_EQ(Cells[80]->Caption(), "x");
+  EXPECT_EQ(Cells[0]->Caption(), "V");
+
+  // The server's first turn: (8,9) to (7,9).
+  std::string AfterMove = SetupImage(0, 0x80);
+  std::copy_n(ServerImage.begin() + 80, 40, AfterMove.begin() + 80);
+  std::swap(AfterMove[89], AfterMove[79]);
+  Send(std::string("B\0\x08\0\x09", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[89]->Color() == clBlue; }));
+  Send(AfterMove);
+  ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
+  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(Cells[89]->Color(), clOlive);
+  EXPECT_EQ(Cells[79]->Caption(), "x");
+  EXPECT_EQ(Cells[0]->Caption(), "V");
+}
+
+TEST_F(ClientTest, ServerGoingAwayEndsTheRoleSilently) {
+  Server->disconnectFromHost();
+  ASSERT_TRUE(WaitUntil([] { return Role() == TRole::None; }));
+  Settle();
+  EXPECT_EQ(Messages.size(), 1u) << "only the connect box; the server leaving shows nothing";
+  Cells[0]->FFOnClick(nullptr);
+  EXPECT_EQ(Messages.back(), "Nastavte klient nebo server");
+}
+
+}  // namespace
