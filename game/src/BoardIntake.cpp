@@ -65,8 +65,11 @@ void TNLabel::Prepsat(std::string_view Text) {
       continue;
     }
     Board[i] = Received ^ OpponentBit;
-    Cells[i]->SetCaption(Received >= OpponentBit ? std::string(1, char(Board[i])) : "x");
     ++Count;
+    if (Received < OpponentBit)
+      Cells[i]->SetCaption("x");
+    else  // a flagged blank from an odd peer leaves the cell as empty as its byte says
+      Cells[i]->SetCaption(Board[i] == EmptyByte ? std::string() : std::string(1, char(Board[i])));
   }
   if (!MovableFound) {
     ShowMessage("Remiza, nemuzes se pohybovat");

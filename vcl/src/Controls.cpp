@@ -9,7 +9,7 @@
 QColor ToQColor(TColor Color) {
   if (Color == clBtnFace) return QApplication::palette().color(QPalette::Button);
   if (Color == clWindowText) return QApplication::palette().color(QPalette::WindowText);
-  return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+  return {int(Color & 0xFF), int((Color >> 8) & 0xFF), int((Color >> 16) & 0xFF)};
 }
 
 TControl::TControl(TComponent* AOwner, std::unique_ptr<TWidgetHost> AHost)

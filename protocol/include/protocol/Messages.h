@@ -14,7 +14,7 @@
 
 inline constexpr int BoardRows = 12;
 inline constexpr int BoardCols = 10;
-inline constexpr std::size_t BoardSize = BoardRows * BoardCols;
+inline constexpr std::size_t BoardSize = std::size_t{BoardRows} * BoardCols;
 
 inline constexpr std::string_view DeselectionMessage = "S";
 inline constexpr std::string_view LossNotice = "prohra";
