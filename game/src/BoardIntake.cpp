@@ -1,8 +1,13 @@
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "Rules.h"
 #include "game/PieceKinds.h"
 #include "game/Unit2.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -33,9 +38,22 @@ bool MayMove(unsigned char Received) {
   return Received >= OpponentBit && Received != ('M' | OpponentBit) && Received != ('V' | OpponentBit);
 }
 
+// Most cells of a board show what they showed before: compared here, a
+// caption that stays costs no string. Every caption written here has at
+// most one character.
+void Show(TNLabel& Cell, std::string_view Text) {
+  const std::string& Now = Cell.Caption();
+  if (Now.size() == Text.size() && (Text.empty() || Now[0] == Text[0])) return;
+  Cell.SetCaption(std::string(Text));
+}
+
+// Counted first, each counter written once: a caption that changes costs a
+// text layout, and counting up through the captions made dozens of them.
 void Recount() {
-  for (TLabel* Counter : Counters) Counter->SetCaption("0");
-  for (const unsigned char Byte : Board) AdjustCounter(Byte ^ OpponentBit, 1);
+  std::array<int, PieceKinds.size()> Left{};
+  for (const unsigned char Byte : Board)
+    if (const int Kind = KindIndex(Byte ^ OpponentBit); Kind >= 0) ++Left[std::size_t(Kind)];
+  for (std::size_t k = 0; k < Counters.size(); ++k) Counters[k]->SetCaption(IntToStr(Left[k]));
 }
 
 }  // namespace
@@ -60,16 +78,18 @@ void TNLabel::Prepsat(std::string_view Text) {
     const unsigned char Received = ByteAt(Text, i);
     if (!MovableFound && MayMove(Received)) MovableFound = HasFreeNeighbour(Text, i);
     if (Received == EmptyByte) {
-      Cells[i]->SetCaption("");
+      Show(*Cells[i], "");
       Board[i] = EmptyByte;
       continue;
     }
     Board[i] = Received ^ OpponentBit;
     ++Count;
-    if (Received < OpponentBit)
-      Cells[i]->SetCaption("x");
-    else  // a flagged blank from an odd peer leaves the cell as empty as its byte says
-      Cells[i]->SetCaption(Board[i] == EmptyByte ? std::string() : std::string(1, char(Board[i])));
+    if (Received < OpponentBit) {
+      Show(*Cells[i], "x");
+    } else {  // a flagged blank from an odd peer leaves the cell as empty as its byte says
+      const char Own = char(Board[i]);
+      Show(*Cells[i], Board[i] == EmptyByte ? std::string_view() : std::string_view(&Own, 1));
+    }
   }
   if (!MovableFound) {
     ShowMessage("Remiza, nemuzes se pohybovat");

@@ -16,7 +16,8 @@ void GameFixture::SetUp() {
               Messages.push_back(Text);
               if (WhileMessageShown) WhileMessageShown(Text);
             },
-            [this](unsigned Milliseconds) { Sleeps.push_back(Milliseconds); }});
+            [this](unsigned Milliseconds) { Sleeps.push_back(Milliseconds); },
+            {}});
   Application.CreateForm(Form1);
 }
 

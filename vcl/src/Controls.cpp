@@ -1,8 +1,10 @@
 #include "vcl/Controls.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 #include <algorithm>
+#include <map>
 
 #include "Host.h"
 
@@ -49,25 +51,60 @@ void TControl::SetParent(TWinControl* Value) {
 }
 
 bool TControl::Enabled() const { return FHost->Widget()->isEnabled(); }
-void TControl::SetEnabled(bool Value) { FHost->Widget()->setEnabled(Value); }
+void TControl::SetEnabled(bool Value) {
+  QWidget* Widget = FHost->Widget();
+  // As on the platform, a control disabled while it has the keyboard hands it
+  // to its form rather than to the next control: an edit field that took it
+  // unasked would blink its caret for the rest of the game.
+  if (!Value && Widget->window()->focusWidget() == Widget) Widget->window()->setFocus();
+  Widget->setEnabled(Value);
+}
 
 void TControl::SetColor(TColor Value) {
   FColor = Value;
+  ColorChanged();
+}
+
+void TControl::ColorChanged() {
   QWidget* Widget = FHost->Widget();
   QPalette Palette = Widget->palette();
-  Palette.setColor(QPalette::Window, ToQColor(Value));
+  Palette.setColor(QPalette::Window, ToQColor(FColor));
   Widget->setPalette(Palette);
   Widget->setAutoFillBackground(true);
 }
 
-void TControl::SetFont(const TFont& Value) {
-  FFont = Value;
-  QFont Font(QString::fromStdString(Value.Name));
+namespace {
+
+// The first installed family among a font name and its substitutes. Given a
+// name that no installed font carries, the toolkit searches the font
+// configuration for fallbacks again for every size and pitch asked for.
+QString InstalledFamily(const std::string& Name) {
+  static std::map<std::string, QString> Known;
+  if (const auto Found = Known.find(Name); Found != Known.end()) return Found->second;
+  const QString Asked = QString::fromStdString(Name);
+  QString Family = Asked;
+  for (const QString& Candidate : QStringList{Asked} + QFont::substitutes(Asked))
+    if (QFontDatabase::hasFamily(Candidate)) {
+      Family = Candidate;
+      break;
+    }
+  return Known.emplace(Name, Family).first->second;
+}
+
+}  // namespace
+
+QFont ToQFont(const TFont& Value) {
+  QFont Font(InstalledFamily(Value.Name));
   Font.setPixelSize(Value.Height);
   Font.setStyleHint(QFont::SansSerif);
   Font.setFixedPitch(Value.Pitch == fpFixed);
+  return Font;
+}
+
+void TControl::SetFont(const TFont& Value) {
+  FFont = Value;
   QWidget* Widget = FHost->Widget();
-  Widget->setFont(Font);
+  Widget->setFont(ToQFont(Value));
   QPalette Palette = Widget->palette();
   Palette.setColor(QPalette::WindowText, ToQColor(Value.Color));
   Widget->setPalette(Palette);

@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "Host.h"
+#include "Seams.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -27,14 +32,32 @@ protected:
 };
 
 // Declared before Application so that it is destroyed after the forms.
-std::unique_ptr<QApplication> QtApplication;
+QApplication* QtApplication = nullptr;
 int ArgumentCount = 1;
 char ProgramName[] = "Tarvenka";
 char* Arguments[] = {ProgramName, nullptr};
 
+// The emblem the desktop entry shows, drawn here at the sizes title bars and
+// task switchers ask for, so no image plugin has to be installed.
+QIcon ProgramIcon() {
+  QSvgRenderer Renderer(QStringLiteral(":/icons/tarvenka.svg"));
+  QIcon Icon;
+  for (int Size : {16, 24, 32, 48, 64, 128, 256}) {
+    QPixmap Pixmap(Size, Size);
+    Pixmap.fill(Qt::transparent);
+    QPainter Painter(&Pixmap);
+    Renderer.render(&Painter);
+    Painter.end();
+    Icon.addPixmap(Pixmap);
+  }
+  return Icon;
+}
+
 }  // namespace
 
-TApplication Application;
+// Never destroyed: the toolkit's own statics may be gone before any exit
+// handler runs, so the forms are torn down when Run ends and not later.
+TApplication& Application = *new TApplication;
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<TWidgetHost>(new TFormWidget)) {
   static_cast<TFormWidget*>(Host().Widget())->EscapePressed = [this] { CancelPressed(); };
@@ -103,17 +126,20 @@ TApplication::~TApplication() = default;
 void TApplication::Finalize() {
   DestroyComponents();
   FMainForm = nullptr;
-  QtApplication.reset();
+  delete std::exchange(QtApplication, nullptr);
 }
 
 void TApplication::Initialize() {
   if (QtApplication) return;
-  QtApplication = std::make_unique<QApplication>(ArgumentCount, Arguments);
-  // The forms and the toolkit must go before the toolkit's own statics do.
-  std::atexit([] { Application.Finalize(); });
+  QtApplication = new QApplication(ArgumentCount, Arguments);
   QApplication::setApplicationName(ProgramName);
+  QApplication::setDesktopFileName(QStringLiteral("tarvenka"));
+  QApplication::setWindowIcon(ProgramIcon());
   // Close metric relatives of the classic dialog font come first.
   QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
+  // A control measures its text before it is put on a form; in the layer's
+  // default font, which the forms use too, that loads no font of its own.
+  QApplication::setFont(ToQFont(TFont{}));
 }
 
 void TApplication::FormCreated(TForm* Form) {
@@ -125,9 +151,14 @@ void TApplication::Run() {
   if (FTerminated || !FMainForm) return;
   FMainForm->Show();
   QApplication::exec();
+  Finalize();
 }
 
 void TApplication::Terminate() {
+  if (CurrentSeams().Terminate) {
+    CurrentSeams().Terminate();
+    return;
+  }
   FTerminated = true;
   QCoreApplication::exit(0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Private to the layer: the toolkit side of controls and event delivery.
 #include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -21,6 +22,7 @@ private:
 };
 
 QColor ToQColor(TColor Color);
+QFont ToQFont(const TFont& Font);
 
 namespace vcl {
 // Runs an event handler. An exception that leaves it is shown in a message

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <utility>
 
@@ -11,11 +12,23 @@
 namespace {
 
 // A label that reports a press and release of the left button inside it.
+// It paints its own background: a board cell changes colour with every
+// selection, and a palette change costs microseconds where this costs a store.
 class TClickableLabel : public QLabel {
 public:
   std::function<void()> Clicked;
 
+  void SetBackground(const QColor& Colour) {
+    if (Colour == FBackground) return;
+    FBackground = Colour;
+    update();
+  }
+
 protected:
+  void paintEvent(QPaintEvent* Event) override {
+    QPainter(this).fillRect(rect(), FBackground);
+    QLabel::paintEvent(Event);
+  }
   void mousePressEvent(QMouseEvent* Event) override {
     FPressed = Event->button() == Qt::LeftButton;
   }
@@ -28,11 +41,13 @@ protected:
 
 private:
   bool FPressed = false;
+  QColor FBackground;
 };
 
 TClickableLabel* MakeLabelWidget() {
   auto* Label = new TClickableLabel;
   Label->setTextFormat(Qt::PlainText);
+  Label->setAttribute(Qt::WA_OpaquePaintEvent);
   return Label;
 }
 
@@ -51,6 +66,8 @@ void TLabel::SetCaption(const std::string& Value) {
   static_cast<QLabel*>(Host().Widget())->setText(QString::fromUtf8(Value.data(), qsizetype(Value.size())));
   FitToText();
 }
+
+void TLabel::ColorChanged() { static_cast<TClickableLabel*>(Host().Widget())->SetBackground(ToQColor(Color())); }
 
 void TLabel::SetAlignment(TAlignment Value) {
   FAlignment = Value;

@@ -45,6 +45,8 @@ protected:
   TControl(TComponent* AOwner, std::unique_ptr<TWidgetHost> AHost);
   void Click();
   virtual void FontChanged() {}
+  // Shows Color(); by default through the toolkit's palette.
+  virtual void ColorChanged();
 
 private:
   std::unique_ptr<TWidgetHost> FHost;

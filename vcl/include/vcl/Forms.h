@@ -55,4 +55,4 @@ private:
   bool FTerminated = false;
 };
 
-extern TApplication Application;
+extern TApplication& Application;

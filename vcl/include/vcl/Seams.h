@@ -7,6 +7,9 @@
 struct TSeams {
   std::function<void(const std::string& Text)> ShowMessage;
   std::function<void(unsigned Milliseconds)> Sleep;
+  // For a harness that plays many games in one process: called in place of
+  // Application.Terminate, which then neither ends the loop nor counts as ended.
+  std::function<void()> Terminate;
 };
 
 void SetSeams(TSeams Seams);

@@ -21,6 +21,7 @@ public:
 
 protected:
   void FontChanged() override { FitToText(); }
+  void ColorChanged() override;
 
 private:
   void ApplyTextPosition();

@@ -1,0 +1,36 @@
+#pragma once
+// The bot's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bot/Strategy.h"
+
+namespace bot {
+
+enum class TMode { Host, Connect };
+
+struct TBotOptions {
+  bool Help = false;
+  TMode Mode = TMode::Host;
+  std::string Address;  // dotted IPv4, for --connect
+  int Port = 1234;
+  std::optional<std::uint64_t> Seed;
+  bool Show = false;
+  TStrategyKind Strategy = TStrategyKind::Smart;
+  int DelayMs = 600;    // before each click on the board
+  int RevealMs = 3000;  // how long our attack shows the attacked piece
+  int MaxTurns = 0;     // own turns before the game counts as a draw; 0: no cap
+};
+
+struct TParsedOptions {
+  std::optional<TBotOptions> Options;
+  std::string Error;  // why there are none
+};
+
+TParsedOptions ParseOptions(const std::vector<std::string>& Args);
+
+std::string UsageText();
+
+}  // namespace bot

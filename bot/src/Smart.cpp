@@ -1,0 +1,326 @@
+// The smart player: for every action open to it, an expected gain in piece
+// worth over what the hidden pieces may be, less what the moved piece risks
+// on its new cell, plus a pull towards the pieces worth attacking next.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+
+#include "bot/Strategy.h"
+#include "game/Combat.h"
+
+namespace bot {
+
+namespace {
+
+constexpr int KindCount = 11;  // "1" to "9", "M", "V"
+constexpr int Mine = 9;
+constexpr int Flag = 10;
+
+int KindOf(char Symbol) {
+  if (Symbol >= '1' && Symbol <= '9') return Symbol - '1';
+  return Symbol == 'M' ? Mine : Flag;
+}
+
+char SymbolOf(int Kind) { return Kind < Mine ? char('1' + Kind) : Kind == Mine ? 'M' : 'V'; }
+
+bool Movable(int Kind) { return Kind < Mine; }
+
+// What a piece is worth in play, by kind.
+constexpr double BaseWorth[KindCount] = {4.0, 2.5, 1.2, 2.0, 3.0, 4.5, 6.0, 8.0, 10.0, 1.0, 0.0};
+constexpr double FlagWorth = 120;
+// Taking the opponent's last movable piece ends the game as a draw.
+constexpr double LastPieceWorth = -40;
+// How likely an opponent is to take an attack that wins for him.
+constexpr double Aggression = 0.7;
+constexpr double Pull = 0.6;
+constexpr double Decay = 0.8;
+constexpr int Far = 1000;
+
+using TBelief = std::array<double, KindCount>;
+
+bool SideBySide(int a, int b) {
+  return std::abs(RowOf(a) - RowOf(b)) + std::abs(ColOf(a) - ColOf(b)) == 1;
+}
+
+class TSmart {
+public:
+  TSmart(const TView& View, const TMemory& Memory) : FView(View), FMemory(Memory) {
+    Believe();
+    Value();
+    for (int i = 0; i < CellCount; ++i)
+      if (FView.Cells[i] == EnemyCell) FEnemies.push_back(i);
+      else if (FView.Cells[i] == 'V') FOurFlag = i;
+    for (const int e : FEnemies) Distances(e);
+    for (auto& Row : FGains) Row.fill(std::numeric_limits<double>::quiet_NaN());
+  }
+
+  double Score(const TAction& Action) const;
+
+private:
+  void Believe();
+  void Value();
+  void Distances(int Enemy);
+  double AttackGain(char Ours, int Enemy) const;
+  double WinChance(char Ours, int Enemy) const;
+  double Threat(char Ours, int Cell, int Vacated, int Removed) const;
+  double Potential(char Ours, int Cell) const;
+  int StepsTo(int Enemy, int Cell) const;
+  bool Open(int Cell, int Vacated) const { return FView.IsFree(Cell) || Cell == Vacated; }
+
+  const TView& FView;
+  const TMemory& FMemory;
+  std::array<TBelief, CellCount> FBelief{};
+  std::array<bool, CellCount> FKnown{};
+  std::array<double, KindCount> FOurWorth{};
+  std::array<double, KindCount> FTheirWorth{};
+  int FTheirMovable = 0;
+  double FFlagWorth = FlagWorth;
+  int FOurFlag = -1;
+  std::vector<int> FEnemies;
+  std::array<std::array<int, CellCount>, CellCount> FSteps{};
+  // Attack gains by our kind and enemy cell, as they are first needed.
+  mutable std::array<std::array<double, CellCount>, Mine> FGains;
+};
+
+// What each "x" may be: the counters less the kinds already known, a moved
+// piece no minefield or flag, a piece that beat ours at least one higher.
+void TSmart::Believe() {
+  std::array<double, KindCount> Pool{};
+  for (int k = 0; k < KindCount; ++k) Pool[k] = FView.EnemyLeft(SymbolOf(k));
+  int MovedUnknown = 0;
+  for (int i = 0; i < CellCount; ++i) {
+    if (FView.Cells[i] != EnemyCell) continue;
+    const TEnemyNote& Note = FMemory.Notes[i];
+    if (Note.Kind)
+      Pool[KindOf(Note.Kind)] = std::max(0.0, Pool[KindOf(Note.Kind)] - 1);
+    else if (Note.Moved)
+      ++MovedUnknown;
+  }
+  double MovablePool = 0;
+  for (int k = 0; k < Mine; ++k) MovablePool += Pool[k];
+  const double Share = MovablePool > 0 ? std::max(0.0, MovablePool - MovedUnknown) / MovablePool : 0;
+  for (int i = 0; i < CellCount; ++i) {
+    if (FView.Cells[i] != EnemyCell) continue;
+    const TEnemyNote& Note = FMemory.Notes[i];
+    TBelief& Belief = FBelief[i];
+    if (Note.Kind) {
+      Belief[KindOf(Note.Kind)] = 1;
+      FKnown[i] = true;
+      continue;
+    }
+    for (int k = 0; k < KindCount; ++k) {
+      if (Movable(k))
+        Belief[k] = Pool[k] * (Note.Moved ? 1.0 : Share);
+      else
+        Belief[k] = Note.Moved ? 0 : Pool[k];
+      if (Note.MinRank && SymbolOf(k) < Note.MinRank) Belief[k] = 0;
+    }
+    // A flag is mostly kept at the back, behind minefields: a piece beside a
+    // known minefield is suspect.
+    constexpr double FlagAtDepth[] = {2.0, 1.3, 0.7, 0.35};
+    const int Depth = Rows - 1 - Advance(FView.Side, i);
+    Belief[Flag] *= Depth < 4 ? FlagAtDepth[Depth] : 0.2;
+    for (const int n : SideNeighbours(i))
+      if (FView.Cells[n] == EnemyCell && FMemory.Notes[n].Kind == 'M') {
+        Belief[Flag] *= 3;
+        break;
+      }
+    double Total = 0;
+    for (const double p : Belief) Total += p;
+    if (Total <= 0) {  // what we saw does not fit the counters: anything left
+      for (int k = 0; k < KindCount; ++k) Belief[k] = FView.EnemyLeft(SymbolOf(k)) > 0 ? 1 : 0;
+      Total = 0;
+      for (const double p : Belief) Total += p;
+      if (Total <= 0) continue;
+    }
+    for (double& p : Belief) p /= Total;
+  }
+}
+
+void TSmart::Value() {
+  for (int k = 0; k < KindCount; ++k) FOurWorth[k] = FTheirWorth[k] = BaseWorth[k];
+  int OurMiners = 0;
+  for (const char c : FView.Cells)
+    if (c == '2') ++OurMiners;
+  // Miners are what minefields yield to; the spy is only worth the marshal.
+  if (FView.EnemyLeft('M') > 0 && OurMiners <= 2) FOurWorth[1] = 4.5;
+  if (FView.EnemyLeft('9') == 0) FOurWorth[0] = 1.0;
+  for (int k = 0; k < Mine; ++k) FTheirMovable += FView.EnemyLeft(SymbolOf(k));
+  // The fewer pieces the opponent can still move, the sooner a draw: hurry.
+  FFlagWorth = FlagWorth * (FTheirMovable <= 8 ? 2.5 : FTheirMovable <= 16 ? 1.5 : 1.0);
+}
+
+// Steps a piece needs to stand beside the enemy, over empty land.
+void TSmart::Distances(int Enemy) {
+  std::array<int, CellCount>& Steps = FSteps[Enemy];
+  Steps.fill(Far);
+  std::deque<int> Queue;
+  for (const int n : SideNeighbours(Enemy))
+    if (FView.IsFree(n)) {
+      Steps[n] = 0;
+      Queue.push_back(n);
+    }
+  while (!Queue.empty()) {
+    const int c = Queue.front();
+    Queue.pop_front();
+    for (const int n : AllNeighbours(c))
+      if (FView.IsFree(n) && Steps[n] == Far) {
+        Steps[n] = Steps[c] + 1;
+        Queue.push_back(n);
+      }
+  }
+}
+
+int TSmart::StepsTo(int Enemy, int Cell) const {
+  if (SideBySide(Enemy, Cell)) return 0;
+  if (FView.IsFree(Cell)) return FSteps[Enemy][Cell];
+  int Best = Far;
+  for (const int n : AllNeighbours(Cell))
+    if (FView.IsFree(n)) Best = std::min(Best, FSteps[Enemy][n] + 1);
+  return Best;
+}
+
+double TSmart::AttackGain(char Ours, int Enemy) const {
+  const int a = KindOf(Ours);
+  const TBelief& Belief = FBelief[Enemy];
+  // A hidden piece that comes near our flag is worth stopping.
+  const bool NearFlag =
+      FOurFlag >= 0 && std::abs(RowOf(Enemy) - RowOf(FOurFlag)) <= 2 && std::abs(ColOf(Enemy) - ColOf(FOurFlag)) <= 2;
+  double Gain = 0;
+  for (int k = 0; k < KindCount; ++k) {
+    const double p = Belief[k];
+    if (p <= 0) continue;
+    double Taken = FTheirWorth[k] + (NearFlag ? 3 : 0);
+    // A minefield we know of guards something: clearing it opens the way.
+    if (k == Mine && FKnown[Enemy]) Taken = 2.5;
+    // Without movable pieces the opponent's game ends in a draw: his flag first.
+    if (Movable(k) && FTheirMovable <= 1) Taken = LastPieceWorth;
+    if (Movable(k) && FTheirMovable == 2) Taken = std::min(Taken, 0.0);
+    const double Seen = FKnown[Enemy] ? 0 : 0.3 + 0.12 * FTheirWorth[k];
+    switch (AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(SymbolOf(k)))) {
+      case TOutcome::FlagTaken: Gain += p * FFlagWorth; break;
+      case TOutcome::AttackerWins: Gain += p * Taken; break;
+      case TOutcome::BothRemoved: Gain += p * (Taken - FOurWorth[a]); break;
+      case TOutcome::AttackerRemoved: Gain += p * (Seen - FOurWorth[a]); break;
+    }
+  }
+  return Gain;
+}
+
+double TSmart::WinChance(char Ours, int Enemy) const {
+  double p = 0;
+  for (int k = 0; k < KindCount; ++k)
+    if (AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(SymbolOf(k))) ==
+        TOutcome::AttackerWins)
+      p += FBelief[Enemy][k];
+  return p;
+}
+
+// What our piece on Cell may expect to lose to an attack next turn: from an
+// "x" beside it, one a step away, or a scout that runs up a line.
+double TSmart::Threat(char Ours, int Cell, int Vacated, int Removed) const {
+  const auto Beats = [&](int Enemy, bool ScoutOnly) {
+    double p = 0;
+    for (int k = ScoutOnly ? 2 : 0; k < (ScoutOnly ? 3 : Mine); ++k) {
+      const TOutcome Outcome =
+          AttackOutcome(static_cast<unsigned char>(SymbolOf(k)), static_cast<unsigned char>(Ours));
+      if (Outcome == TOutcome::AttackerWins) p += FBelief[Enemy][k];
+      if (Outcome == TOutcome::BothRemoved) p += 0.5 * FBelief[Enemy][k];
+    }
+    return p;
+  };
+  const auto IsEnemy = [&](int i) { return i != Removed && FView.Cells[i] == EnemyCell; };
+  double Worst = 0;
+  for (int dr = -2; dr <= 2; ++dr)
+    for (int dc = -2; dc <= 2; ++dc) {
+      const int r = RowOf(Cell) + dr;
+      const int c = ColOf(Cell) + dc;
+      if (!OnBoard(r, c) || !IsEnemy(CellAt(r, c))) continue;
+      const int e = CellAt(r, c);
+      bool Reaches = SideBySide(e, Cell);
+      for (const int n : AllNeighbours(e))
+        if (!Reaches && n != Cell && Open(n, Vacated) && SideBySide(n, Cell)) Reaches = true;
+      if (Reaches) Worst = std::max(Worst, Beats(e, false));
+    }
+  // Only a scout's run reaches farther, and a scout beats no more than a "3".
+  if (Ours <= '3')
+    for (const int n : SideNeighbours(Cell)) {
+      if (!Open(n, Vacated)) continue;
+      for (const auto& [dr, dc] : {std::pair(-1, 0), std::pair(1, 0), std::pair(0, -1), std::pair(0, 1)}) {
+        for (int r = RowOf(n) + dr, c = ColOf(n) + dc; OnBoard(r, c); r += dr, c += dc) {
+          const int i = CellAt(r, c);
+          if (IsEnemy(i)) {
+            Worst = std::max(Worst, Beats(i, true));
+            break;
+          }
+          const bool Passable = FView.Cells[i] == EmptyCell || FView.Cells[i] == LakeCell || i == Vacated;
+          if (!Passable || i == Cell) break;
+        }
+      }
+    }
+  return Aggression * Worst * FOurWorth[KindOf(Ours)];
+}
+
+// The pull of the best target in reach, weaker the more steps it takes.
+double TSmart::Potential(char Ours, int Cell) const {
+  double Best = 0;
+  for (const int e : FEnemies) {
+    double& Gain = FGains[KindOf(Ours)][e];
+    if (std::isnan(Gain)) Gain = AttackGain(Ours, e);
+    if (Gain <= 0) continue;
+    const int Steps = StepsTo(e, Cell);
+    if (Steps < Far) Best = std::max(Best, Gain * std::pow(Decay, Steps));
+  }
+  return Best;
+}
+
+double TSmart::Score(const TAction& Action) const {
+  const char Ours = FView.Cells[Action.From];
+  const int Ends = Action.To;
+  const int Vacated = Action.Moves() ? Action.From : -1;
+  double Score = Threat(Ours, Action.From, -1, -1);
+  if (Action.Attacks()) {
+    Score += AttackGain(Ours, Action.Target);
+    Score -= WinChance(Ours, Action.Target) * Threat(Ours, Ends, Vacated, Action.Target);
+  } else {
+    Score -= Threat(Ours, Ends, Vacated, -1);
+  }
+  if (Action.Moves()) {
+    Score += Pull * (Potential(Ours, Ends) - Potential(Ours, Action.From));
+    Score += 0.02 * (Advance(FView.Side, Ends) - Advance(FView.Side, Action.From));
+    if (!FMemory.Steps.empty() && FMemory.Steps.back() == std::pair(Action.To, Action.From)) Score -= 0.4;
+  }
+  return Score;
+}
+
+}  // namespace
+
+std::optional<TAction> DecideSmart(const TView& View, const TMemory& Memory, TRng& Rng) {
+  std::vector<TAction> Actions = LegalActions(View);
+  if (Actions.empty()) return std::nullopt;
+  // Never the same pair of steps a third time, while anything else is open.
+  if (!Memory.Steps.empty()) {
+    const auto Last = Memory.Steps.back();
+    std::vector<TAction> Fresh = Actions;
+    std::erase_if(Fresh, [&](const TAction& Action) {
+      return Action.Moves() && Memory.PairCount(Last, {Action.From, Action.To}) >= 2;
+    });
+    if (!Fresh.empty()) Actions = std::move(Fresh);
+  }
+  const TSmart Smart(View, Memory);
+  std::uniform_real_distribution<double> Noise(0, 0.02);
+  std::optional<TAction> Best;
+  double BestScore = -std::numeric_limits<double>::infinity();
+  for (const TAction& Action : Actions) {
+    const double Score = Smart.Score(Action) + Noise(Rng);
+    if (Score > BestScore) {
+      BestScore = Score;
+      Best = Action;
+    }
+  }
+  return Best;
+}
+
+}  // namespace bot

@@ -1,0 +1,77 @@
+#include "bot/Strategy.h"
+
+#include <algorithm>
+#include <set>
+
+namespace bot {
+
+namespace {
+
+template <class T>
+const T& PickOne(const std::vector<T>& Items, TRng& Rng) {
+  return Items[std::uniform_int_distribution<std::size_t>(0, Items.size() - 1)(Rng)];
+}
+
+// A person's first choice is a piece and a cell: an attack or a step. A step
+// that ends beside an "x" then offers each attack or the end of the turn.
+std::vector<TAction> FirstChoices(const std::vector<TAction>& Actions) {
+  std::vector<TAction> Result;
+  for (const TAction& Action : Actions)
+    if (!Action.Moves() || !Action.Attacks()) Result.push_back(Action);
+  return Result;
+}
+
+std::vector<TAction> Continuations(const std::vector<TAction>& Actions, const TAction& Step) {
+  std::vector<TAction> Result;
+  for (const TAction& Action : Actions)
+    if (Action.From == Step.From && Action.To == Step.To) Result.push_back(Action);
+  return Result;
+}
+
+std::optional<TAction> DecideRandom(const TView& View, TRng& Rng) {
+  const std::vector<TAction> Actions = LegalActions(View);
+  if (Actions.empty()) return std::nullopt;
+  const TAction First = PickOne(FirstChoices(Actions), Rng);
+  if (!First.Moves()) return First;
+  return PickOne(Continuations(Actions, First), Rng);
+}
+
+std::optional<TAction> DecideGreedy(const TView& View, TRng& Rng) {
+  const std::vector<TAction> Actions = LegalActions(View);
+  std::vector<TAction> Attacks, Forward;
+  for (const TAction& Action : Actions) {
+    if (!Action.Moves())
+      Attacks.push_back(Action);
+    else if (!Action.Attacks() && std::abs(RowOf(Action.To) - RowOf(Action.From)) <= 1 &&
+             std::abs(ColOf(Action.To) - ColOf(Action.From)) <= 1 &&
+             Advance(View.Side, Action.To) > Advance(View.Side, Action.From))
+      Forward.push_back(Action);
+  }
+  if (!Attacks.empty()) return PickOne(Attacks, Rng);
+  if (Forward.empty()) return DecideRandom(View, Rng);
+  const TAction Step = PickOne(Forward, Rng);
+  // Beside an "x" after the step: attack it.
+  std::vector<TAction> Then = Continuations(Actions, Step);
+  std::erase_if(Then, [](const TAction& Action) { return !Action.Attacks(); });
+  return Then.empty() ? Step : PickOne(Then, Rng);
+}
+
+}  // namespace
+
+std::optional<TStrategyKind> StrategyNamed(std::string_view Name) {
+  if (Name == "smart") return TStrategyKind::Smart;
+  if (Name == "random") return TStrategyKind::Random;
+  if (Name == "greedy") return TStrategyKind::Greedy;
+  return std::nullopt;
+}
+
+std::optional<TAction> Decide(TStrategyKind Kind, const TView& View, const TMemory& Memory, TRng& Rng) {
+  switch (Kind) {
+    case TStrategyKind::Random: return DecideRandom(View, Rng);
+    case TStrategyKind::Greedy: return DecideGreedy(View, Rng);
+    case TStrategyKind::Smart: break;
+  }
+  return DecideSmart(View, Memory, Rng);
+}
+
+}  // namespace bot

@@ -1,0 +1,567 @@
+// The main window against peers that are broken or hostile, over real
+// loopback sockets: floods, cut-off messages, connection storms, hang-ups at
+// awkward moments and selections outside the board. The program must keep
+// running, keep its own state and stay bounded in memory.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QTcpServer>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "GameFixture.h"
+#include "game/PieceKinds.h"
+#include "game/Unit2.h"
+#include "vcl/Forms.h"
+#include "window/Unit1.h"
+
+namespace {
+
+std::string Blank() { return std::string(BoardSize, ' '); }
+
+// The image a side holds after placing its pieces in index order from FirstRow.
+std::string SetupImage(int FirstRow, unsigned char Bit = 0) {
+  std::string Image = Blank();
+  for (int i = 0; i < 40; ++i) Image[FirstRow * 10 + i] = char(SetupOrder[i] | Bit);
+  return Image;
+}
+
+void PlaceAll(int FirstRow, int Count = 40) {
+  for (int i = 0; i < Count; ++i) Cells[FirstRow * 10 + i]->FFOnClick(nullptr);
+}
+
+std::size_t LengthOf(unsigned char First) {
+  switch (First) {
+    case 'p': return 6;
+    case 'r': return 7;
+    case 'B': return 5;
+    case 'S': return 1;
+    default: return BoardSize;
+  }
+}
+
+// A field of /proc/self/status, in kB.
+long StatusKb(const std::string& Key) {
+  std::ifstream Status("/proc/self/status");
+  std::string Line;
+  while (std::getline(Status, Line))
+    if (Line.starts_with(Key + ":")) return std::strtol(Line.c_str() + Key.size() + 1, nullptr, 10);
+  return -1;
+}
+
+int OpenDescriptors() {
+  const auto Entries = std::filesystem::directory_iterator("/proc/self/fd");
+  return int(std::distance(begin(Entries), end(Entries)));
+}
+
+// A blocking socket of the test's own, for peers that run in a thread of
+// their own or that must not wait for the event loop.
+int ConnectRaw(int Port) {
+  const int Fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_port = htons(quint16(Port));
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0) {
+    close(Fd);
+    return -1;
+  }
+  return Fd;
+}
+
+bool WriteAll(int Fd, std::string_view Bytes) {
+  while (!Bytes.empty()) {
+    const ssize_t Written = send(Fd, Bytes.data(), Bytes.size(), MSG_NOSIGNAL);
+    if (Written <= 0) return false;
+    Bytes.remove_prefix(std::size_t(Written));
+  }
+  return true;
+}
+
+// Everything of the local game that a peer must not be able to take away.
+struct TLocalState {
+  TBoard Image{};
+  std::array<std::string, BoardSize> Captions;
+  std::array<TColor, BoardSize> Colours{};
+  std::array<std::string, 11> CounterCaptions;
+  int Placed = 0;
+  int Row = 0;
+  int Col = 0;
+  int Total = 0;
+  bool Turn = false;
+  bool Received = false;
+  bool SetupDone = false;
+  int OppRow = 0;
+  int OppCol = 0;
+  std::string Status;
+
+  static TLocalState Take() {
+    TLocalState State;
+    State.Image = Board;
+    for (std::size_t i = 0; i < BoardSize; ++i) {
+      State.Captions[i] = Cells[i]->Caption();
+      State.Colours[i] = Cells[i]->Color();
+    }
+    for (std::size_t k = 0; k < Counters.size(); ++k) State.CounterCaptions[k] = Counters[k]->Caption();
+    State.Placed = PlacedCount;
+    State.Row = SelRow;
+    State.Col = SelCol;
+    State.Total = PieceTotal;
+    State.Turn = MyTurn;
+    State.Received = BoardReceived;
+    State.SetupDone = ServerSetupDone;
+    State.OppRow = OppSelRow;
+    State.OppCol = OppSelCol;
+    State.Status = StatusLine->Caption();
+    return State;
+  }
+};
+
+void ExpectSameState(const TLocalState& Before, const TLocalState& After) {
+  for (std::size_t i = 0; i < BoardSize; ++i) {
+    EXPECT_EQ(int(After.Image[i]), int(Before.Image[i])) << "Board[" << i << "]";
+    EXPECT_EQ(After.Captions[i], Before.Captions[i]) << "caption of cell " << i;
+    EXPECT_EQ(After.Colours[i], Before.Colours[i]) << "colour of cell " << i;
+  }
+  EXPECT_EQ(After.CounterCaptions, Before.CounterCaptions);
+  EXPECT_EQ(After.Placed, Before.Placed);
+  EXPECT_EQ(After.Row, Before.Row);
+  EXPECT_EQ(After.Col, Before.Col);
+  EXPECT_EQ(After.Total, Before.Total);
+  EXPECT_EQ(After.Turn, Before.Turn);
+  EXPECT_EQ(After.Received, Before.Received);
+  EXPECT_EQ(After.SetupDone, Before.SetupDone);
+  EXPECT_EQ(After.OppRow, Before.OppRow);
+  EXPECT_EQ(After.OppCol, Before.OppCol);
+  EXPECT_EQ(After.Status, Before.Status);
+}
+
+// What holds whatever a peer has sent: every caption as its board byte gives
+// it, lakes in their colour, the opponent's selection on the board, counters
+// that are numbers.
+void ExpectConsistent() {
+  for (std::size_t i = 0; i < BoardSize; ++i) {
+    const unsigned char Byte = Board[i];
+    const std::string Expected = Byte == ' ' ? "" : (Byte & 0x80) ? "x" : std::string(1, char(Byte));
+    EXPECT_EQ(Cells[i]->Caption(), Expected) << "cell " << i << ", byte " << int(Byte);
+    if (IsLake(int(i) / 10, int(i) % 10)) EXPECT_EQ(Cells[i]->Color(), clMaroon) << "lake " << i;
+  }
+  EXPECT_TRUE(OppSelRow >= 0 && OppSelRow < BoardRows && OppSelCol >= 0 && OppSelCol < BoardCols);
+  for (TLabel* Counter : Counters) {
+    const std::string& Text = Counter->Caption();
+    EXPECT_TRUE(!Text.empty() && std::ranges::all_of(Text, [](char Digit) { return Digit >= '0' && Digit <= '9'; }))
+        << Text;
+  }
+}
+
+class HostileServer : public GameFixture {
+protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    Form1->Edit1->SetText(std::to_string(Port));
+    Form1->Button1->Click();
+    ASSERT_EQ(Role(), TRole::Server);
+  }
+
+  std::size_t Count(const std::string& Text) const { return std::size_t(std::ranges::count(Messages, Text)); }
+  std::size_t Announcements() const {
+    return std::size_t(std::ranges::count_if(Messages, [](const std::string& Text) {
+      return Text.starts_with("Pripojil se klient ");
+    }));
+  }
+
+  // Connects the opponent and waits until the server has announced it.
+  void Join(ScriptedPeer& Peer) {
+    const std::size_t Before = Announcements();
+    ASSERT_TRUE(Peer.Connect(Port));
+    ASSERT_TRUE(WaitUntil([&] { return Announcements() > Before; }));
+  }
+
+  const int Port = FreePort();
+  ScriptedPeer Client;
+};
+
+// Both setups done and exchanged; the server is on turn.
+class HostilePlay : public HostileServer {
+protected:
+  void SetUp() override {
+    HostileServer::SetUp();
+    PlaceAll(8);
+    Join(Client);
+    Client.Send(SetupImage(0));
+    ASSERT_EQ(Client.WaitReceived(BoardSize), SetupImage(8));
+    ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
+    Client.Forget();
+  }
+
+  // The server moves (8,9) up to (7,9): the turn passes to the client.
+  void ServerMoves() {
+    Cells[89]->FFOnClick(nullptr);
+    Cells[79]->FFOnClick(nullptr);
+    ASSERT_FALSE(MyTurn);
+    ASSERT_EQ(Client.WaitReceived(5 + BoardSize).size(), 5 + BoardSize);
+    Client.Forget();
+  }
+
+  // The client's image after the server's move and its own from From to To.
+  static std::string ClientTurn(int From, int To) {
+    std::string Image = SetupImage(0);
+    const std::string Server = SetupImage(8, 0x80);
+    std::copy(Server.begin() + 80, Server.end(), Image.begin() + 80);
+    std::swap(Image[79], Image[89]);
+    std::swap(Image[From], Image[To]);
+    return Image;
+  }
+
+  // What the server holds after taking in the client's image.
+  static TBoard Taken(const std::string& Image) {
+    TBoard Expected{};
+    for (std::size_t i = 0; i < BoardSize; ++i)
+      Expected[i] = Image[i] == ' ' ? ' ' : static_cast<unsigned char>(Image[i]) ^ 0x80;
+    return Expected;
+  }
+};
+
+// ---- A flood of random bytes from the opponent ------------------------------
+
+// Writes Megabytes of random bytes from a thread of its own, as fast as the
+// connection takes them, then completes the message that the random bytes
+// left open and sends Final, so that the receiver's framing can be checked.
+class TFlooder {
+public:
+  TFlooder(int Fd, std::uint64_t Bytes, std::string Final)
+      : FFd(Fd), FBytes(Bytes), FFinal(std::move(Final)), FThread([this] { Run(); }) {}
+  ~TFlooder() {
+    FThread.join();
+    close(FFd);
+  }
+  TFlooder(const TFlooder&) = delete;
+  TFlooder& operator=(const TFlooder&) = delete;
+
+  bool Done() const { return FDone; }
+  bool Failed() const { return FFailed; }
+  std::uint64_t Written() const { return FWritten; }
+
+private:
+  void Run() {
+    std::mt19937_64 Random(0x7a72);
+    std::string Chunk(64 * 1024, '\0');
+    std::string Open;  // the message the stream leaves unfinished
+    while (FWritten < FBytes) {
+      const std::size_t Size = std::size_t(std::min<std::uint64_t>(Chunk.size(), FBytes - FWritten));
+      for (std::size_t i = 0; i < Size; i += 8) {
+        const std::uint64_t Word = Random();
+        std::memcpy(Chunk.data() + i, &Word, std::min<std::size_t>(8, Size - i));
+      }
+      for (std::size_t i = 0; i < Size; ++i) {
+        Open += Chunk[i];
+        if (Open.size() == LengthOf(static_cast<unsigned char>(Open[0]))) Open.clear();
+      }
+      if (!WriteAll(FFd, std::string_view(Chunk).substr(0, Size))) {
+        FFailed = true;
+        break;
+      }
+      FWritten += Size;
+    }
+    if (!FFailed && !Open.empty()) FFailed = !WriteAll(FFd, std::string(LengthOf(Open[0]) - Open.size(), '\0'));
+    if (!FFailed) FFailed = !WriteAll(FFd, FFinal);
+    FDone = true;
+  }
+
+  int FFd;
+  std::uint64_t FBytes;
+  std::string FFinal;
+  std::atomic<std::uint64_t> FWritten{0};
+  std::atomic<bool> FDone{false};
+  std::atomic<bool> FFailed{false};
+  std::thread FThread;
+};
+
+std::uint64_t FloodMegabytes() {
+  const char* Setting = std::getenv("TARVENKA_FLOOD_MB");
+  return Setting ? std::strtoull(Setting, nullptr, 10) : 50;
+}
+
+TEST_F(HostileServer, FloodOfRandomBytesKeepsMemoryBoundedAndTheLoopRunning) {
+  PlaceAll(8);
+  const TBoard Before = Board;
+  const int Fd = ConnectRaw(Port);
+  ASSERT_GE(Fd, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Announcements() == 1; }));
+
+  std::string Final = Blank();
+  for (int i = 0; i < 40; ++i) {
+    Final[std::size_t(i)] = SetupOrder[std::size_t(i)];
+    Final[std::size_t(80 + i)] = char(SetupOrder[std::size_t(i)] | 0x80);
+  }
+  std::swap(Final[39], Final[49]);
+  TBoard Expected{};
+  for (std::size_t i = 0; i < BoardSize; ++i)
+    Expected[i] = Final[i] == ' ' ? ' ' : static_cast<unsigned char>(Final[i]) ^ 0x80;
+
+  // The loop must keep handling other events between the reads.
+  int Ticks = 0;
+  QTimer Ticker;
+  QObject::connect(&Ticker, &QTimer::timeout, [&] { ++Ticks; });
+  Ticker.start(20);
+
+  const long RssBefore = StatusKb("VmRSS");
+  const std::uint64_t Total = FloodMegabytes() * 1024 * 1024;
+  int TicksWhileFlooding = 0;
+  {
+    TFlooder Flooder(Fd, Total, Final);
+    ASSERT_TRUE(WaitUntil([&] { return Flooder.Done(); }, std::chrono::seconds(280)))
+        << Flooder.Written() << " of " << Total << " bytes written";
+    TicksWhileFlooding = Ticks;
+    ASSERT_FALSE(Flooder.Failed()) << "the program dropped the connection";
+    ASSERT_TRUE(WaitUntil([&] { return Board == Expected; }, std::chrono::seconds(20)))
+        << "the last board did not arrive whole: the framing lost its place";
+  }
+  const long Peak = StatusKb("VmHWM");
+  std::printf("flood: %llu bytes, RSS before %ld kB, peak %ld kB, timer ticks during the flood %d\n",
+              static_cast<unsigned long long>(Total), RssBefore, Peak, TicksWhileFlooding);
+
+  EXPECT_LT(Peak - RssBefore, 150 * 1024) << "memory grew with the flood";
+  EXPECT_GE(TicksWhileFlooding, 20) << "timer events starved while the bytes came in";
+  EXPECT_EQ(Messages.size(), 2u) << "only the server's and the connection's announcements: " << Messages.back();
+  EXPECT_FALSE(Application.Terminated());
+  EXPECT_EQ(Role(), TRole::Server);
+  EXPECT_TRUE(MyTurn);
+  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(PlacedCount, 40);
+  EXPECT_TRUE(ServerSetupDone);
+  EXPECT_NE(Before, Board);
+  ExpectConsistent();
+}
+
+// ---- Messages cut off --------------------------------------------------------
+
+TEST_F(HostilePlay, HalfABoardThenSilenceIsHeldUntilTheRestComes) {
+  ServerMoves();
+  const TLocalState Before = TLocalState::Take();
+  const std::string Image = ClientTurn(39, 49);
+  Client.Send(Image.substr(0, 60));
+  Settle(std::chrono::milliseconds(300));
+  ExpectSameState(Before, TLocalState::Take());
+  EXPECT_EQ(Client.Received(), "");
+  // The player may still click; it is not his turn, so nothing happens.
+  Cells[79]->FFOnClick(nullptr);
+  ExpectSameState(Before, TLocalState::Take());
+
+  Client.Send(Image.substr(60));
+  ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
+  EXPECT_EQ(Board, Taken(Image));
+  EXPECT_EQ(Cells[49]->Caption(), "x");
+}
+
+TEST_F(HostilePlay, HalfABoardThenHangingUpTakesNothingIn) {
+  ServerMoves();
+  const TLocalState Before = TLocalState::Take();
+  Client.Send(ClientTurn(39, 49).substr(0, 60));
+  Settle();
+  Client.Socket().disconnectFromHost();
+  ASSERT_TRUE(WaitUntil([&] { return Count("Klient se odpojil") == 1; }));
+  Settle();
+  ExpectSameState(Before, TLocalState::Take());
+  EXPECT_EQ(PeerSocket, nullptr);
+  EXPECT_EQ(Role(), TRole::Server);
+  EXPECT_TRUE(Form1->Button1->Enabled() && Form1->Button2->Enabled());
+}
+
+// ---- Connection storms ---------------------------------------------------------
+
+TEST_F(HostilePlay, TwoHundredConnectAndCloseLeaveTheGameAndNoDescriptorsBehind) {
+  const TLocalState Before = TLocalState::Take();
+  TCustomWinSocket* const Opponent = PeerSocket;
+  Settle();
+  const int Descriptors = OpenDescriptors();
+  const std::size_t Announced = Announcements();
+  for (int i = 0; i < 200; ++i) {
+    const int Fd = ConnectRaw(Port);
+    ASSERT_GE(Fd, 0) << "connection " << i;
+    close(Fd);
+    ASSERT_TRUE(WaitUntil([&] { return Announcements() == Announced + std::size_t(i) + 1; })) << "connection " << i;
+  }
+  Settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(Count("Klient se odpojil"), 0u) << "strangers leaving are no news to the player";
+  EXPECT_EQ(OpenDescriptors(), Descriptors) << "closed connections must be released";
+  ExpectSameState(Before, TLocalState::Take());
+  EXPECT_EQ(PeerSocket, Opponent);
+
+  // The game goes on with the opponent.
+  ServerMoves();
+  const std::string Image = ClientTurn(39, 49);
+  Client.Send(Image);
+  ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
+  EXPECT_EQ(Board, Taken(Image));
+}
+
+TEST_F(HostilePlay, TwentyStrangersAtOnceAreTurnedAwayAndTheGameGoesOn) {
+  ServerMoves();
+  const TLocalState Before = TLocalState::Take();
+  TCustomWinSocket* const Opponent = PeerSocket;
+  const std::size_t Announced = Announcements();
+  std::vector<std::unique_ptr<ScriptedPeer>> Strangers;
+  for (int i = 0; i < 20; ++i) {
+    Strangers.push_back(std::make_unique<ScriptedPeer>());
+    ASSERT_TRUE(Strangers.back()->Connect(Port));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Announcements() == Announced + 20; }));
+  // Each claims to be the opponent in its own way, all at the same moment.
+  const std::string Claims[] = {"prohra", "remiza2", std::string("B\0\3\0\4", 5), "S", ClientTurn(39, 49)};
+  for (std::size_t i = 0; i < Strangers.size(); ++i) Strangers[i]->Send(Claims[i % std::size(Claims)]);
+  for (auto& Stranger : Strangers) EXPECT_TRUE(Stranger->WaitDisconnected()) << "a stranger was not turned away";
+  Settle();
+  ExpectSameState(Before, TLocalState::Take());
+  EXPECT_EQ(PeerSocket, Opponent);
+  EXPECT_FALSE(Application.Terminated());
+  EXPECT_EQ(Count("Klient se odpojil"), 0u);
+
+  // The opponent's turn is handled as if nothing had happened, and the
+  // server's next move reaches the opponent alone.
+  const std::string Image = ClientTurn(38, 48);
+  Client.Send(std::string("B\0\3\0\x08", 5));
+  Client.Send(Image);
+  ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
+  EXPECT_EQ(Board, Taken(Image));
+  Cells[79]->FFOnClick(nullptr);
+  Cells[69]->FFOnClick(nullptr);
+  EXPECT_EQ(Client.WaitReceived(5 + BoardSize).size(), 5 + BoardSize);
+  for (auto& Stranger : Strangers) EXPECT_EQ(Stranger->Received(), "");
+}
+
+// ---- Hanging up at awkward moments ---------------------------------------------
+
+TEST_F(HostilePlay, OpponentHangingUpDuringItsTurnLeavesTheGameAsItWas) {
+  ServerMoves();
+  Client.Send(std::string("B\0\3\0\x09", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[39]->Color() == clBlue; }));
+  const TLocalState Before = TLocalState::Take();
+  Client.Socket().disconnectFromHost();
+  ASSERT_TRUE(WaitUntil([&] { return Count("Klient se odpojil") == 1; }));
+  Settle();
+  ExpectSameState(Before, TLocalState::Take());
+  EXPECT_EQ(PeerSocket, nullptr);
+  EXPECT_EQ(Role(), TRole::Server) << "the server keeps listening";
+  EXPECT_FALSE(Application.Terminated());
+  // A stranger that comes later cannot take the game over.
+  ScriptedPeer Stranger;
+  Join(Stranger);
+  Stranger.Send(ClientTurn(39, 49));
+  EXPECT_TRUE(Stranger.WaitDisconnected());
+  Settle();
+  ExpectSameState(Before, TLocalState::Take());
+}
+
+TEST_F(HostileServer, OpponentHangingUpDuringTheSetupLeavesTheServersPieces) {
+  PlaceAll(8, 20);
+  Join(Client);
+  Client.Send(SetupImage(0).substr(0, 30));
+  Settle();
+  const TLocalState Before = TLocalState::Take();
+  Client.Socket().abort();
+  ASSERT_TRUE(WaitUntil([&] { return Count("Klient se odpojil") + Count("Chyba pri komunikaci s klientem") == 1; }));
+  Settle();
+  ExpectSameState(Before, TLocalState::Take());
+  EXPECT_EQ(PeerSocket, nullptr);
+  // The player finishes his setup; with nobody to send to, nothing leaves.
+  for (int i = 100; i < 120; ++i) Cells[i]->FFOnClick(nullptr);
+  EXPECT_EQ(PlacedCount, 40);
+  EXPECT_TRUE(ServerSetupDone);
+  EXPECT_EQ(BoardText(), std::string_view(SetupImage(8)));
+}
+
+// The client role against a plain listener that plays the server.
+class HostileClient : public GameFixture {
+protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    ASSERT_TRUE(Host.listen(QHostAddress::LocalHost, 0));
+    Form1->Edit1->SetText(std::to_string(Host.serverPort()));
+    Form1->Edit2->SetText("127.0.0.1");
+    Connect();
+  }
+
+  void Connect() {
+    Form1->Button2->Click();
+    ASSERT_TRUE(WaitUntil([this] { return Host.hasPendingConnections(); }));
+    Server = Host.nextPendingConnection();
+    ASSERT_TRUE(WaitUntil([] { return Role() == TRole::Client; }));
+  }
+
+  void Send(const std::string& Bytes) {
+    Server->write(Bytes.data(), qint64(Bytes.size()));
+    Server->flush();
+  }
+
+  QTcpServer Host;
+  QTcpSocket* Server = nullptr;
+};
+
+TEST_F(HostileClient, ServerHangingUpDuringTheSetupLeavesTheClientsPieces) {
+  PlaceAll(0, 20);
+  Send(SetupImage(8).substr(0, 50));
+  Settle();
+  const TLocalState Before = TLocalState::Take();
+  Server->disconnectFromHost();
+  ASSERT_TRUE(WaitUntil([] { return Role() == TRole::None; }));
+  Settle();
+  ExpectSameState(Before, TLocalState::Take());
+  EXPECT_EQ(Messages.size(), 1u) << "the server leaving shows nothing";
+
+  // Joining anew, the setup goes on; the cut-off bytes of the old connection
+  // do not run into the new one.
+  Connect();
+  for (int i = 20; i < 40; ++i) Cells[i]->FFOnClick(nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return Server->bytesAvailable() >= qint64(BoardSize); }));
+  EXPECT_EQ(Server->readAll().toStdString(), SetupImage(0));
+  Send(SetupImage(8));
+  ASSERT_TRUE(WaitUntil([] { return BoardReceived; }));
+  EXPECT_EQ(Cells[80]->Caption(), "x");
+  EXPECT_EQ(Cells[0]->Caption(), "V");
+  EXPECT_EQ(Board[80], 'V' | 0x80);
+}
+
+// ---- Selections that name no cell ----------------------------------------------
+
+TEST_F(HostilePlay, SelectionsOffTheBoardColourNothingAndAreNotStored) {
+  ServerMoves();
+  Client.Send(std::string("B\0\3\0\x04", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[34]->Color() == clBlue; }));
+  const TLocalState Before = TLocalState::Take();
+  const std::string OffTheBoard[] = {
+      std::string("B\x19\x05\0\0", 5),          // row 255
+      std::string("B\0\0\x19\x05", 5),          // column 255
+      std::string("B\xff\xff\xff\xff", 5),      // row and column 2805
+      std::string("B\x01\x02\0\0", 5),          // row 12
+      std::string("B\0\0\x01\0", 5),            // column 10
+      std::string("B\0\x0b\0\x0a", 5),          // row 11 but column 10
+      std::string("B\x80\0\x80\0", 5),          // bytes that are negative as signed chars
+  };
+  for (const std::string& Selection : OffTheBoard) Client.Send(Selection);
+  // A valid selection after them shows they were all read.
+  Client.Send(std::string("B\0\x01\0\x01", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[11]->Color() == clBlue; }));
+  TLocalState After = TLocalState::Take();
+  EXPECT_EQ(OppSelRow, 1);
+  EXPECT_EQ(OppSelCol, 1);
+  After.Colours[11] = Before.Colours[11];
+  After.OppRow = Before.OppRow;
+  After.OppCol = Before.OppCol;
+  ExpectSameState(Before, After);
+  Client.Send("S");
+  EXPECT_TRUE(WaitUntil([] { return Cells[11]->Color() == clOlive; }));
+  EXPECT_EQ(Cells[34]->Color(), clBlue) << "the deselection names the last stored cell only";
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The platform layer's conversions, its handling of failed calls inside event
+// handlers, the application's end request and the two seams.
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cctype>
+#include <climits>
+#include <optional>
+
+#include "GameFixture.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/Seams.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+struct ConversionCase {
+  const char* Text;
+  std::optional<int> Value;  // empty: not a number
+};
+
+void PrintTo(const ConversionCase& Case, std::ostream* Out) { *Out << '"' << Case.Text << '"'; }
+
+// Test names spell the text out, so that each case can be run on its own.
+std::string CaseName(const ::testing::TestParamInfo<ConversionCase>& Info) {
+  std::string Name = std::to_string(Info.index) + (Info.param.Value ? "_" : "_bad_");
+  for (const char* c = Info.param.Text; *c; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)))
+      Name += *c;
+    else if (*c == '-')
+      Name += "minus";
+    else if (*c == '+')
+      Name += "plus";
+    else
+      Name += '_';
+  }
+  return Name;
+}
+
+class StrToIntTable : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(StrToIntTable, ConvertsDecimalTextOrRaisesConvertError) {
+  const ConversionCase& Case = GetParam();
+  if (Case.Value) {
+    EXPECT_EQ(StrToInt(Case.Text), *Case.Value);
+    return;
+  }
+  try {
+    const int Value = StrToInt(Case.Text);
+    ADD_FAILURE() << "\"" << Case.Text << "\" gave " << Value;
+  } catch (const EConvertError& Error) {
+    EXPECT_NE(Error.Message().find(Case.Text), std::string::npos) << "the report names the text: " << Error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToIntTable,
+    ::testing::Values(ConversionCase{"0", 0}, ConversionCase{"1234", 1234}, ConversionCase{"007", 7},
+                      ConversionCase{"-5", -5}, ConversionCase{"+7", 7}, ConversionCase{"-0", 0},
+                      ConversionCase{" 42", 42}, ConversionCase{"42 ", 42}, ConversionCase{"\t 65535 \t", 65535},
+                      ConversionCase{"2147483647", INT_MAX}, ConversionCase{"-2147483648", INT_MIN},
+                      ConversionCase{"", {}}, ConversionCase{"   ", {}}, ConversionCase{"12a", {}},
+                      ConversionCase{"abc", {}}, ConversionCase{"a12", {}}, ConversionCase{"1 2", {}},
+                      ConversionCase{"1.5", {}}, ConversionCase{"+", {}}, ConversionCase{"-", {}},
+                      ConversionCase{"+-1", {}}, ConversionCase{"--1", {}}, ConversionCase{"++1", {}},
+                      ConversionCase{"2147483648", {}}, ConversionCase{"-2147483649", {}},
+                      ConversionCase{"99999999999999999999", {}}, ConversionCase{"0x10", {}}),
+    CaseName);
+
+TEST(IntToStr, WritesPlainDecimal) {
+  const std::pair<int, const char*> Cases[] = {
+      {0, "0"}, {7, "7"}, {-1, "-1"}, {40, "40"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+  for (const auto& [Value, Text] : Cases) {
+    EXPECT_EQ(IntToStr(Value), Text);
+    EXPECT_EQ(StrToInt(IntToStr(Value)), Value);
+  }
+}
+
+QWidget* TopLevel(const char* Name) {
+  for (QWidget* Widget : QApplication::topLevelWidgets())
+    if (Widget->objectName() == Name) return Widget;
+  return nullptr;
+}
+
+// A form of its own with one button, clicked for real.
+class LayerFixture : public GameFixture {
+protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    Form = new TForm(&Application);
+    Form->SetName("ProbeForm");
+    Button = new TButton(Form);
+    Button->SetName("ProbeButton");
+    Button->SetBounds(10, 10, 80, 25);
+    Button->SetCaption("Zkus");
+    Button->SetParent(Form);
+    Form->SetAutoSize(true);
+    Form->Show();
+  }
+
+  QWidget* ButtonWidget() {
+    QWidget* Top = TopLevel("ProbeForm");
+    return Top ? Top->findChild<QPushButton*>("ProbeButton") : nullptr;
+  }
+
+  TForm* Form = nullptr;
+  TButton* Button = nullptr;
+  std::vector<int> Steps;
+};
+
+TEST_F(LayerFixture, FailedCallEndsTheHandlerAndIsReported) {
+  Button->OnClick = [this](TObject* Sender) {
+    EXPECT_EQ(Sender, Button);
+    Steps.push_back(1);
+    Steps.push_back(StrToInt("abc"));
+    Steps.push_back(2);
+  };
+  QWidget* Widget = ButtonWidget();
+  ASSERT_NE(Widget, nullptr);
+
+  QTest::mouseClick(Widget, Qt::LeftButton);
+  EXPECT_EQ(Steps, std::vector<int>{1});
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("abc"), std::string::npos) << Messages[0];
+  EXPECT_FALSE(Application.Terminated());
+
+  // The layer and the button go on working.
+  QTest::mouseClick(Widget, Qt::LeftButton);
+  EXPECT_EQ(Steps, (std::vector<int>{1, 1}));
+  EXPECT_EQ(Messages.size(), 2u);
+  Button->OnClick = [this](TObject*) { Steps.push_back(StrToInt("9")); };
+  QTest::mouseClick(Widget, Qt::LeftButton);
+  EXPECT_EQ(Steps, (std::vector<int>{1, 1, 9}));
+  EXPECT_EQ(Messages.size(), 2u);
+}
+
+TEST_F(LayerFixture, ClickRunsTheHandlerOnceAndOnlyWhileEnabled) {
+  int Clicks = 0;
+  Button->OnClick = [&](TObject*) { ++Clicks; };
+  QTest::mouseClick(ButtonWidget(), Qt::LeftButton);
+  EXPECT_EQ(Clicks, 1);
+  Button->SetEnabled(false);
+  QTest::mouseClick(ButtonWidget(), Qt::LeftButton);
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(LayerFixture, TerminateLetsTheHandlerFinishAndEndsTheLoop) {
+  EXPECT_FALSE(Application.Terminated());
+  Button->OnClick = [this](TObject*) {
+    Steps.push_back(1);
+    Application.Terminate();
+    Steps.push_back(2);
+  };
+  bool TimedOut = false;
+  QTimer::singleShot(0, [this] { QTest::mouseClick(ButtonWidget(), Qt::LeftButton); });
+  // Bounds the test should the request to end be lost.
+  QTimer::singleShot(5000, [&] {
+    TimedOut = true;
+    QCoreApplication::exit(1);
+  });
+  Application.Run();
+  EXPECT_FALSE(TimedOut);
+  EXPECT_TRUE(Application.Terminated());
+  EXPECT_EQ(Steps, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(LayerFixture, RunAfterTerminateReturnsAtOnce) {
+  Application.Terminate();
+  EXPECT_TRUE(Application.Terminated());
+  bool TimedOut = false;
+  QTimer::singleShot(5000, [&] {
+    TimedOut = true;
+    QCoreApplication::exit(1);
+  });
+  Application.Run();
+  EXPECT_FALSE(TimedOut);
+}
+
+TEST_F(LayerFixture, ShowMessageAndSleepGoThroughTheSeams) {
+  ShowMessage("Ahoj");
+  ShowMessage("Hru začínáš ty");
+  Sleep(3000);
+  Sleep(0);
+  EXPECT_EQ(Messages, (std::vector<std::string>{"Ahoj", "Hru začínáš ty"}));
+  EXPECT_EQ(Sleeps, (std::vector<unsigned>{3000, 0}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(LayerFixture, WithoutSeamsShowMessageIsAModalBoxThatReturnsWhenClosed) {
+  SetSeams({});
+  QString Seen;
+  int Buttons = -1;
+  bool WasModal = false;
+  QTimer Closer;
+  QObject::connect(&Closer, &QTimer::timeout, [&] {
+    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!Box) return;
+    Seen = Box->text();
+    Buttons = int(Box->buttons().size());
+    WasModal = Box->isModal();
+    QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  Closer.start(20);
+  bool TimedOut = false;
+  QTimer::singleShot(5000, [&] {
+    TimedOut = true;
+    if (QWidget* Box = QApplication::activeModalWidget()) Box->close();
+  });
+  ShowMessage("Pripojil se klient (127.0.0.1)");
+  EXPECT_FALSE(TimedOut);
+  EXPECT_EQ(Seen.toStdString(), "Pripojil se klient (127.0.0.1)");
+  EXPECT_EQ(Buttons, 1);
+  EXPECT_TRUE(WasModal);
+  EXPECT_TRUE(Messages.empty());
+}
+
+}  // namespace

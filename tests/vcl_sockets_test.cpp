@@ -1,0 +1,336 @@
+// The socket components over loopback: connecting, events, bytes both ways,
+// the client's Active state, errors and their second report, failed opens.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTcpServer>
+#include <QTimer>
+#include <algorithm>
+#include <map>
+
+#include "GameFixture.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/ScktComp.h"
+#include "vcl/Seams.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+class Sockets : public GameFixture {
+protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    Port = FreePort();
+    Server = new TServerSocket(&Application);
+    Server->SetPort(Port);
+    Server->OnClientConnect = [this](TObject* Sender, TCustomWinSocket* Socket) {
+      EXPECT_EQ(Sender, Server);
+      Accepted.push_back(Socket);
+      AcceptedFrom.push_back(Socket->RemoteAddress());
+    };
+    Server->OnClientDisconnect = [this](TObject*, TCustomWinSocket* Socket) { Left.push_back(Socket); };
+    Server->OnClientRead = [this](TObject*, TCustomWinSocket* Socket) { ServerGot[Socket] += Socket->ReceiveText(); };
+    Server->OnClientError = [this](TObject*, TCustomWinSocket*, TErrorEvent, int&) { ++ServerErrors; };
+    Client = MakeClient();
+  }
+
+  TClientSocket* MakeClient() {
+    auto* Made = new TClientSocket(&Application);
+    Made->SetAddress("127.0.0.1");
+    Made->SetPort(Port);
+    Made->OnRead = [this, Made](TObject* Sender, TCustomWinSocket* Socket) {
+      EXPECT_EQ(Sender, Made);
+      EXPECT_EQ(Socket, Made->Socket());
+      ClientGot[Made] += Socket->ReceiveText();
+    };
+    Made->OnError = [this](TObject*, TCustomWinSocket*, TErrorEvent Event, int& Code) {
+      ClientErrors.push_back({Event, Code});
+    };
+    return Made;
+  }
+
+  // Server listening, Client connected and announced.
+  void Connect() {
+    Server->SetActive(true);
+    ASSERT_TRUE(Server->Active());
+    Client->SetActive(true);
+    ASSERT_TRUE(WaitUntil([&] { return Client->Active() && Accepted.size() == 1; }));
+  }
+
+  int Port = 0;
+  TServerSocket* Server = nullptr;
+  TClientSocket* Client = nullptr;
+  std::vector<TCustomWinSocket*> Accepted;
+  std::vector<std::string> AcceptedFrom;
+  std::vector<TCustomWinSocket*> Left;
+  std::map<TCustomWinSocket*, std::string> ServerGot;
+  std::map<TClientSocket*, std::string> ClientGot;
+  int ServerErrors = 0;
+  std::vector<std::pair<TErrorEvent, int>> ClientErrors;
+};
+
+std::string EveryByte() {
+  std::string Bytes(256, '\0');
+  for (int i = 0; i < 256; ++i) Bytes[std::size_t(i)] = char(i);
+  return Bytes;
+}
+
+TEST_F(Sockets, ConnectIsAnnouncedWithThePeerAddress) {
+  Connect();
+  EXPECT_EQ(AcceptedFrom, std::vector<std::string>{"127.0.0.1"});
+  EXPECT_EQ(Accepted[0]->RemoteAddress(), "127.0.0.1");
+  EXPECT_EQ(Client->Socket()->RemoteAddress(), "127.0.0.1");
+  // A name or nothing, never something that breaks the announcement's brackets.
+  const std::string Host = Accepted[0]->RemoteHost();
+  EXPECT_EQ(Host.find_first_of("()"), std::string::npos) << Host;
+  EXPECT_TRUE(ClientErrors.empty());
+  EXPECT_EQ(ServerErrors, 0);
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(Sockets, EveryByteValueTravelsUnchangedBothWays) {
+  Connect();
+  const std::string Bytes = EveryByte();
+  EXPECT_EQ(Client->Socket()->SendText(Bytes), 256);
+  ASSERT_TRUE(WaitUntil([&] { return ServerGot[Accepted[0]].size() >= 256; }));
+  EXPECT_EQ(ServerGot[Accepted[0]], Bytes);
+
+  std::string Reversed(Bytes.rbegin(), Bytes.rend());
+  EXPECT_EQ(Accepted[0]->SendText(Reversed), 256);
+  ASSERT_TRUE(WaitUntil([&] { return ClientGot[Client].size() >= 256; }));
+  EXPECT_EQ(ClientGot[Client], Reversed);
+  Settle();
+  EXPECT_EQ(ServerGot[Accepted[0]].size(), 256u);
+  EXPECT_EQ(ClientGot[Client].size(), 256u);
+}
+
+TEST_F(Sockets, LargeTextArrivesWhole) {
+  Connect();
+  std::string Bytes;
+  for (int i = 0; i < 300000; ++i) Bytes.push_back(char((i * 7) % 256));
+  EXPECT_EQ(Client->Socket()->SendText(Bytes), int(Bytes.size()));
+  ASSERT_TRUE(WaitUntil([&] { return ServerGot[Accepted[0]].size() >= Bytes.size(); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(ServerGot[Accepted[0]] == Bytes);
+}
+
+TEST_F(Sockets, ClientActiveFollowsTheConnection) {
+  TCustomWinSocket* Before = Client->Socket();
+  ASSERT_NE(Before, nullptr);
+  EXPECT_FALSE(Client->Active());
+  Server->SetActive(true);
+  Settle();
+  EXPECT_FALSE(Client->Active()) << "only a connection makes the client active";
+  Client->SetActive(true);
+  EXPECT_FALSE(Client->Active()) << "a connection under way is not yet open";
+  ASSERT_TRUE(WaitUntil([&] { return Client->Active() && Accepted.size() == 1; }));
+  EXPECT_EQ(Client->Socket(), Before);
+
+  Accepted[0]->Close();
+  ASSERT_TRUE(WaitUntil([&] { return !Client->Active(); }));
+  EXPECT_EQ(Client->Socket(), Before);
+  // The server hanging up is no error on the client's side.
+  Settle();
+  EXPECT_TRUE(ClientErrors.empty());
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(Client->Socket()->SendText("prohra"), 0);
+  EXPECT_TRUE(Server->Active()) << "the server keeps listening";
+}
+
+TEST_F(Sockets, ClientNeverConnectedSendsNothing) {
+  EXPECT_FALSE(Client->Socket()->Connected());
+  EXPECT_EQ(Client->Socket()->SendText("B0102"), 0);
+  EXPECT_EQ(Client->Socket()->ReceiveText(), "");
+  EXPECT_EQ(Client->Socket()->RemoteAddress(), "");
+  EXPECT_EQ(Client->Socket()->RemoteHost(), "");
+  EXPECT_TRUE(Messages.empty());
+}
+
+// The client leaves: by ending its connection, or by the component going away.
+class ClientLeaves : public Sockets, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClientLeaves, ServerAnnouncesTheDisconnectOnce) {
+  Connect();
+  TCustomWinSocket* Gone = Accepted[0];
+  if (GetParam()) {
+    Client->SetActive(false);
+    EXPECT_FALSE(Client->Active());
+    EXPECT_EQ(Client->Socket()->SendText("S"), 0) << "a closed connection takes nothing";
+  } else {
+    delete Client;
+    Client = nullptr;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !Left.empty(); }));
+  Settle();
+  EXPECT_EQ(Left, std::vector<TCustomWinSocket*>{Gone});
+  EXPECT_EQ(ServerErrors, 0);
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(Server->Active());
+
+  // Still listening: a new client is accepted and heard.
+  TClientSocket* Next = MakeClient();
+  Next->SetActive(true);
+  ASSERT_TRUE(WaitUntil([&] { return Next->Active() && Accepted.size() == 2; }));
+  Next->Socket()->SendText("remiza2");
+  ASSERT_TRUE(WaitUntil([&] { return ServerGot[Accepted[1]].size() >= 7; }));
+  EXPECT_EQ(ServerGot[Accepted[1]], "remiza2");
+}
+
+INSTANTIATE_TEST_SUITE_P(How, ClientLeaves, ::testing::Values(true, false), [](const auto& Info) {
+  return std::string(Info.param ? "Closes" : "IsDestroyed");
+});
+
+TEST_F(Sockets, ServerAcceptsFurtherClientsAndKeepsThemApart) {
+  Connect();
+  TClientSocket* Second = MakeClient();
+  Second->SetActive(true);
+  ASSERT_TRUE(WaitUntil([&] { return Second->Active() && Accepted.size() == 2; }));
+  EXPECT_NE(Accepted[0], Accepted[1]);
+  EXPECT_EQ(AcceptedFrom, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
+  EXPECT_TRUE(Client->Active()) << "the first client stays connected";
+
+  Second->Socket()->SendText("two");
+  Client->Socket()->SendText("one");
+  ASSERT_TRUE(WaitUntil([&] { return ServerGot[Accepted[0]].size() >= 3 && ServerGot[Accepted[1]].size() >= 3; }));
+  EXPECT_EQ(ServerGot[Accepted[0]], "one");
+  EXPECT_EQ(ServerGot[Accepted[1]], "two");
+
+  // Replies go to the connection they are sent on.
+  Accepted[1]->SendText("to second");
+  ASSERT_TRUE(WaitUntil([&] { return ClientGot[Second].size() >= 9; }));
+  Settle();
+  EXPECT_EQ(ClientGot[Second], "to second");
+  EXPECT_EQ(ClientGot[Client], "");
+}
+
+// Leaves the error code as it came, or clears it.
+class RefusedConnection : public Sockets, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefusedConnection, ReportsThroughOnErrorAndOnceMoreUnlessCleared) {
+  const bool Clears = GetParam();
+  int CodeSeen = 0;
+  Client->OnError = [&](TObject* Sender, TCustomWinSocket* Socket, TErrorEvent Event, int& Code) {
+    EXPECT_EQ(Sender, Client);
+    EXPECT_EQ(Socket, Client->Socket());
+    EXPECT_EQ(Event, eeConnect);
+    CodeSeen = Code;
+    ShowMessage("handler");
+    if (Clears) Code = 0;
+  };
+  Client->SetActive(true);  // nobody listens on Port
+  EXPECT_FALSE(Client->Active());
+  ASSERT_TRUE(WaitUntil([&] { return CodeSeen != 0; }));
+  Settle();
+  EXPECT_FALSE(Client->Active());
+  if (Clears) {
+    EXPECT_EQ(Messages, std::vector<std::string>{"handler"});
+  } else {
+    ASSERT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(Messages[0], "handler");
+    EXPECT_NE(Messages[1].find(std::to_string(CodeSeen)), std::string::npos)
+        << "the layer's report carries the error number: " << Messages[1];
+  }
+  // Nothing is retried, and the component can try again once somebody listens.
+  Server->SetActive(true);
+  Settle();
+  EXPECT_TRUE(Accepted.empty());
+  Client->SetActive(true);
+  ASSERT_TRUE(WaitUntil([&] { return Client->Active() && Accepted.size() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Code, RefusedConnection, ::testing::Values(false, true), [](const auto& Info) {
+  return std::string(Info.param ? "Cleared" : "LeftAsItCame");
+});
+
+TEST_F(Sockets, RefusedWithoutHandlerIsStillReported) {
+  Client->OnError = nullptr;
+  Client->SetActive(true);
+  ASSERT_TRUE(WaitUntil([&] { return !Messages.empty(); }));
+  Settle();
+  EXPECT_EQ(Messages.size(), 1u);
+  EXPECT_FALSE(Client->Active());
+}
+
+TEST_F(Sockets, PortInUseThrowsAndLeavesServerInactive) {
+  Server->SetActive(true);
+  ASSERT_TRUE(Server->Active());
+  auto* Second = new TServerSocket(&Application);
+  Second->SetPort(Port);
+  EXPECT_THROW(Second->SetActive(true), ESocketError);
+  EXPECT_FALSE(Second->Active());
+  EXPECT_TRUE(Server->Active());
+
+  // Held by another program's listener, not only by this layer.
+  QTcpServer Other;
+  const int OtherPort = FreePort();
+  ASSERT_TRUE(Other.listen(QHostAddress::AnyIPv4, quint16(OtherPort)));
+  auto* Third = new TServerSocket(&Application);
+  Third->SetPort(OtherPort);
+  try {
+    Third->SetActive(true);
+    ADD_FAILURE() << "opened a port that is in use";
+  } catch (const ESocketError& Error) {
+    EXPECT_NE(Error.Message().find(std::to_string(OtherPort)), std::string::npos) << Error.what();
+  }
+  EXPECT_FALSE(Third->Active());
+}
+
+class BadAddress : public Sockets, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadAddress, ThrowsAtSetActive) {
+  Server->SetActive(true);
+  Client->SetAddress(GetParam());
+  EXPECT_THROW(Client->SetActive(true), ESocketError);
+  Settle();
+  EXPECT_FALSE(Client->Active());
+  EXPECT_TRUE(Accepted.empty()) << "no connection was made";
+  EXPECT_TRUE(ClientErrors.empty());
+}
+
+// A name is never looked up: only a dotted IPv4 address is an address.
+std::string AddressName(const ::testing::TestParamInfo<const char*>& Info) {
+  static const char* const Names[] = {"Word", "Empty", "HostName", "OctetTooBig", "IPv6"};
+  return Names[Info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadAddress, ::testing::Values("abc", "", "localhost", "127.0.0.256", "::1"),
+                         AddressName);
+
+TEST_F(Sockets, ThrowFromAClientHandlerGoesThroughTheSameReport) {
+  Client->OnError = [&](TObject*, TCustomWinSocket*, TErrorEvent, int& Code) {
+    Code = 0;
+    StrToInt("x1");
+  };
+  Client->SetActive(true);
+  ASSERT_TRUE(WaitUntil([&] { return !Messages.empty(); }));
+  Settle();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("x1"), std::string::npos) << Messages[0];
+}
+
+TEST_F(Sockets, EventsArriveWhileARealMessageBoxIsOpen) {
+  SetSeams({});
+  Server->SetActive(true);
+  bool SeenWhileOpen = false;
+  QTimer Watcher;
+  QObject::connect(&Watcher, &QTimer::timeout, [&] {
+    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!Box) return;
+    if (Client->Active() && Accepted.size() == 1 && ServerGot[Accepted[0]] == "B0102") {
+      SeenWhileOpen = true;
+      Box->accept();
+    }
+  });
+  Watcher.start(10);
+  QTimer::singleShot(5000, [&] {
+    if (QWidget* Box = QApplication::activeModalWidget()) Box->close();
+  });
+  QTimer::singleShot(0, [&] { Client->SetActive(true); });
+  bool Sent = false;
+  QObject::connect(&Watcher, &QTimer::timeout, [&] {
+    if (!Sent && Client->Active() && Accepted.size() == 1) Sent = Client->Socket()->SendText("B0102") == 5;
+  });
+  ShowMessage("Vytvoren server na portu 1234");
+  EXPECT_TRUE(SeenWhileOpen);
+}
+
+}  // namespace
