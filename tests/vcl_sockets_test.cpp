@@ -162,6 +162,7 @@ TEST_P(ClientLeaves, ServerAnnouncesTheDisconnectOnce) {
   ASSERT_TRUE(WaitUntil([&] { return !Left.empty(); }));
   Settle();
   EXPECT_EQ(Left, std::vector<TCustomWinSocket*>{Gone});
+  EXPECT_EQ(ServerGot[Gone], "") << "nothing sent after the close arrived";
   EXPECT_EQ(ServerErrors, 0);
   EXPECT_TRUE(Messages.empty());
   EXPECT_TRUE(Server->Active());

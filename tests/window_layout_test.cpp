@@ -225,6 +225,7 @@ TEST_F(WindowLayout, CellGridGeometryColoursAndCaptions) {
     QWidget* Hit = FormWidget()->childAt(Centre);
     ASSERT_NE(Hit, nullptr);
     EXPECT_EQ(Hit->objectName().toStdString(), Cell->Name());
+    EXPECT_EQ(Hit->font().pixelSize(), 11) << "cells write in the window's font";
     for (const QPoint Corner : {QPoint(Cell->Left(), Cell->Top()), Centre,
                                 QPoint(Cell->Left() + 29, Cell->Top() + 29)})
       EXPECT_EQ(Shot.pixelColor(Corner), Lake ? Maroon : Olive) << Corner.x() << "," << Corner.y();

@@ -1,5 +1,7 @@
 #include "SocketLink.h"
 
+#include <sys/socket.h>
+
 #include <QHostInfo>
 
 TSocketLink::~TSocketLink() {
@@ -43,15 +45,26 @@ TCustomWinSocket::~TCustomWinSocket() = default;
 int TCustomWinSocket::SendText(std::string_view Text) {
   QTcpSocket* Socket = FLink->Socket();
   if (!Socket || Socket->state() != QAbstractSocket::ConnectedState) return 0;
-  const qint64 Written = Socket->write(Text.data(), qint64(Text.size()));
+  // Straight to the system while nothing waits in the toolkit's buffer: its
+  // own way arms and disarms a write notifier around every message, which
+  // costs a click more than the send itself. What the system does not take
+  // now is queued behind, in order.
+  std::size_t Sent = 0;
+  if (Socket->bytesToWrite() == 0) {
+    const ssize_t Direct =
+        ::send(int(Socket->socketDescriptor()), Text.data(), Text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (Direct > 0) Sent = std::size_t(Direct);
+  }
+  if (Sent == Text.size()) return int(Sent);
+  const qint64 Written = Socket->write(Text.data() + Sent, qint64(Text.size() - Sent));
   // Hand the bytes to the system now: the program may end right after.
   Socket->flush();
-  return int(Written);
+  return Written < 0 ? (Sent > 0 ? int(Sent) : -1) : int(Sent + std::size_t(Written));
 }
 
 std::string TCustomWinSocket::ReceiveText() {
   QTcpSocket* Socket = FLink->Socket();
-  if (!Socket) return {};
+  if (!Socket || !Socket->isOpen()) return {};
   const QByteArray Bytes = Socket->readAll();
   return {Bytes.constData(), std::size_t(Bytes.size())};
 }
