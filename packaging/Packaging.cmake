@@ -2,7 +2,7 @@
 # of it (`cpack -G DEB` in a build folder).
 include(GNUInstallDirs)
 
-install(TARGETS Tarvenka RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS Tarvenka tarvenka-bot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tarvenka.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tarvenka.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 

@@ -23,8 +23,8 @@ const char* const OurRows[] = {
     "MM..4.....",  // row 10
     "VM...9....",  // row 11
 };
-const int Hidden[] = {CellAt(6, 4), CellAt(6, 8), CellAt(7, 9), CellAt(8, 2), CellAt(3, 0), CellAt(3, 9),
-                      CellAt(2, 4), CellAt(1, 1), CellAt(0, 5), CellAt(0, 9)};
+const int Hidden[] = {CellAt(6, 4), CellAt(6, 8), CellAt(7, 9), CellAt(8, 2), CellAt(3, 0),
+                      CellAt(3, 9), CellAt(2, 4), CellAt(1, 1), CellAt(0, 5), CellAt(0, 9)};
 
 class FairPlay : public GameFixture {
 protected:

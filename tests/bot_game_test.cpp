@@ -88,6 +88,13 @@ protected:
     return Count;
   }
 
+  static std::vector<std::string> Captions() {
+    std::vector<std::string> Shown;
+    Shown.reserve(Cells.size());
+    for (const TNLabel* Cell : Cells) Shown.push_back(Cell->Caption());
+    return Shown;
+  }
+
   QProcess Bot;
 };
 
@@ -100,16 +107,16 @@ TEST_F(BotAgainstTheProgram, JoinsSetsUpAndAnswersAMove) {
   for (int Row = 11; Row >= 8; --Row)
     for (int Col = 0; Col < 10; ++Col) Cells[Row * 10 + Col]->FFOnClick(nullptr);
   ASSERT_EQ(PlacedCount, 40);
-  Bot.start(BOT_PATH, Arguments("--connect 127.0.0.1 --delay-ms 0 --reveal-ms 0 --seed 4 --port " +
-                                std::to_string(Port)));
+  Bot.start(BOT_PATH,
+            Arguments("--connect 127.0.0.1 --delay-ms 0 --reveal-ms 0 --seed 4 --port " + std::to_string(Port)));
   ASSERT_TRUE(WaitUntil([] { return BoardReceived && MyTurn; }, std::chrono::seconds(15)));
   EXPECT_EQ(CountShown(0, 3, "x"), 40) << "the bot fills its four home rows";
   EXPECT_EQ(CountShown(4, 11, "x"), 0);
-  EXPECT_TRUE(std::ranges::find(Messages, "Pripojil se klient localhost(127.0.0.1)") != Messages.end() ||
-              std::ranges::any_of(Messages, [](const std::string& Text) { return Text.ends_with("(127.0.0.1)"); }));
+  EXPECT_TRUE(std::ranges::any_of(Messages, [](const std::string& Text) {
+    return Text.starts_with("Pripojil se klient ") && Text.ends_with("(127.0.0.1)");
+  }));
 
-  std::vector<std::string> Before;
-  for (const TNLabel* Cell : Cells) Before.push_back(Cell->Caption());
+  std::vector<std::string> Before = Captions();
   Cells[80]->FFOnClick(nullptr);
   Cells[70]->FFOnClick(nullptr);
   ASSERT_FALSE(MyTurn);
@@ -118,9 +125,7 @@ TEST_F(BotAgainstTheProgram, JoinsSetsUpAndAnswersAMove) {
   // The bot answers with a move of its own, and the turn comes back.
   ASSERT_TRUE(WaitUntil([] { return MyTurn; }, std::chrono::seconds(15)));
   EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
-  std::vector<std::string> After;
-  for (const TNLabel* Cell : Cells) After.push_back(Cell->Caption());
-  EXPECT_NE(After, Before) << "the bot's board shows its move";
+  EXPECT_NE(Captions(), Before) << "the bot's board shows its move";
   EXPECT_FALSE(Application.Terminated());
 }
 

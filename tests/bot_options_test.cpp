@@ -54,9 +54,9 @@ TEST(BotOptions, DefaultsPlayAtAPersonsPace) {
 }
 
 TEST(BotOptions, EveryOptionReachesItsField) {
-  const TParsedOptions Parsed = ParseOptions(Split(
-      "--connect 192.168.1.10 --port 999 --seed 18446744073709551615 --show --strategy greedy --delay-ms 0 "
-      "--reveal-ms 60000 --max-turns 300"));
+  const TParsedOptions Parsed = ParseOptions(
+      Split("--connect 192.168.1.10 --port 999 --seed 18446744073709551615 --show --strategy greedy --delay-ms 0 "
+            "--reveal-ms 60000 --max-turns 300"));
   ASSERT_TRUE(Parsed.Options) << Parsed.Error;
   const TBotOptions& Options = *Parsed.Options;
   EXPECT_EQ(Options.Seed, 18446744073709551615ull);
@@ -95,11 +95,9 @@ TEST_P(BadArguments, AreRefusedWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadArguments,
     ::testing::Values(
-        TBad{"", "choose --host or --connect ADDRESS"},
-        TBad{"--port 4000", "choose --host or --connect ADDRESS"},
+        TBad{"", "choose --host or --connect ADDRESS"}, TBad{"--port 4000", "choose --host or --connect ADDRESS"},
         TBad{"--host --connect 127.0.0.1", "--host and --connect exclude each other"},
-        TBad{"--connect", "--connect needs a value"},
-        TBad{"--connect --host", "--connect needs a value"},
+        TBad{"--connect", "--connect needs a value"}, TBad{"--connect --host", "--connect needs a value"},
         TBad{"--connect example.org", "--connect needs an IPv4 address such as 127.0.0.1, not \"example.org\""},
         TBad{"--connect 127.0.0.256", "--connect needs an IPv4 address such as 127.0.0.1, not \"127.0.0.256\""},
         TBad{"--connect 127.0.1", "--connect needs an IPv4 address such as 127.0.0.1, not \"127.0.1\""},
@@ -108,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBad{"--host --port 65536", "--port needs a number from 1 to 65535, not \"65536\""},
         TBad{"--host --port 12ab", "--port needs a number from 1 to 65535, not \"12ab\""},
         TBad{"--host --port=", "--port needs a number from 1 to 65535, not \"\""},
-        TBad{"--host --port", "--port needs a value"},
-        TBad{"--host --port 1 --port 2", "--port is given twice"},
+        TBad{"--host --port", "--port needs a value"}, TBad{"--host --port 1 --port 2", "--port is given twice"},
         TBad{"--host --host", "--host is given twice"},
         TBad{"--host --seed -1", "--seed needs a whole number from 0 up, not \"-1\""},
         TBad{"--host --seed 18446744073709551616",
@@ -118,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBad{"--host --delay-ms 60001", "--delay-ms needs milliseconds from 0 to 60000, not \"60001\""},
         TBad{"--host --reveal-ms fast", "--reveal-ms needs milliseconds from 0 to 60000, not \"fast\""},
         TBad{"--host --max-turns 0", "--max-turns needs a number of turns from 1 up, not \"0\""},
-        TBad{"--host=yes", "--host takes no value"},
-        TBad{"--show=1 --host", "--show takes no value"},
+        TBad{"--host=yes", "--host takes no value"}, TBad{"--show=1 --host", "--show takes no value"},
         TBad{"--host --colour red", "unknown argument \"--colour\""},
         TBad{"--host 127.0.0.1", "unknown argument \"127.0.0.1\""}));
 

@@ -53,14 +53,10 @@ std::set<int> AttackReach(const TView& View, int Enemy) {
   return Reach;
 }
 
-// Back rows that keep our flag and minefields out of the way of the tests.
-const std::vector<std::string> Home = {
-    "MMMMVMMMM.",
-};
-
+// Our back row keeps our flag and minefields out of the way of the tests.
 std::vector<std::string> WithHome(std::vector<std::string> Top) {
-  while (Top.size() < 11) Top.push_back("..........");
-  Top.push_back(Home[0]);
+  while (Top.size() < 11) Top.emplace_back("..........");
+  Top.emplace_back("MMMMVMMMM.");
   return Top;
 }
 
@@ -117,19 +113,18 @@ TEST(BotChoices, AttacksAKnownWeakerPiece) {
 }
 
 TEST(BotChoices, SendsTheMinerAtAKnownMinefieldAndNobodyElse) {
-  TView View = Position(WithHome({Filler, "", "", "", "", "....x6....", "....2.....", "", "", ".4........"}));
+  // A minefield seen in the opponent's front row, our miner and cadet beside it.
+  TView View = Position(WithHome({Filler, "", "", "....x6....", "....2.....", "", "", "", "", ".4........"}));
   CountEnemy(View, {{'M', 8}, {'V', 1}, {'3', 1}});
   TMemory Memory;
-  Memory.Notes[At(5, 4)] = {'M', false, 0};
-  TAction Action = DecideOrFail(View, Memory);
-  EXPECT_EQ(Action.Target, At(5, 4));
-  EXPECT_EQ(View.Cells[Action.From], '2');
-
-  View.Cells[At(6, 4)] = EmptyCell;  // without the miner the minefield is left alone
+  Memory.Notes[At(3, 4)] = {'M', false, 0};
   for (std::uint64_t Seed = 1; Seed <= 10; ++Seed) {
-    Action = DecideOrFail(View, Memory, Seed);
-    EXPECT_NE(Action.Target, At(5, 4)) << Seed;
+    const TAction Action = DecideOrFail(View, Memory, Seed);
+    EXPECT_EQ(Action.Target, At(3, 4)) << Seed;
+    EXPECT_EQ(View.Cells[Action.From], '2') << Seed;
   }
+  View.Cells[At(4, 4)] = EmptyCell;  // without the miner the minefield is left alone
+  for (std::uint64_t Seed = 1; Seed <= 10; ++Seed) EXPECT_NE(DecideOrFail(View, Memory, Seed).Target, At(3, 4)) << Seed;
 }
 
 TEST(BotChoices, KeepsTheMarshalAwayFromTheSpy) {
@@ -306,8 +301,7 @@ TEST_P(BotMemoryDeduction, AnAttackerThatTookOurPieceIsAtLeastStronger) {
 INSTANTIATE_TEST_SUITE_P(Kinds, BotMemoryDeduction,
                          ::testing::Values(TTaken{'9', false, {'1', true, 0}},  // only the spy takes a marshal
                                            TTaken{'M', false, {'2', true, 0}},  // only a miner clears a minefield
-                                           TTaken{'8', true, {'9', true, '9'}},
-                                           TTaken{'5', true, {0, true, '6'}},
+                                           TTaken{'8', true, {'9', true, '9'}}, TTaken{'5', true, {0, true, '6'}},
                                            TTaken{'1', false, {0, true, '2'}}));
 
 TEST(BotMemory, RemembersTheKindItsAttackRevealed) {

@@ -7,9 +7,7 @@ namespace bot {
 
 namespace {
 
-bool SideBySide(int a, int b) {
-  return std::abs(RowOf(a) - RowOf(b)) + std::abs(ColOf(a) - ColOf(b)) == 1;
-}
+bool SideBySide(int a, int b) { return std::abs(RowOf(a) - RowOf(b)) + std::abs(ColOf(a) - ColOf(b)) == 1; }
 
 // An attacker that survived against our piece of this kind.
 void Beat(TEnemyNote& Note, char Ours) {

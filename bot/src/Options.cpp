@@ -77,8 +77,7 @@ TParsedOptions ParseOptions(const std::vector<std::string>& Args) {
       Error = Value(Text);
       if (!Error) {
         if (Text == "localhost") Text = "127.0.0.1";
-        if (!DottedIPv4(Text))
-          Error = "--connect needs an IPv4 address such as 127.0.0.1, not " + Quoted(Text);
+        if (!DottedIPv4(Text)) Error = "--connect needs an IPv4 address such as 127.0.0.1, not " + Quoted(Text);
         Options.Address = Text;
         Connect = true;
       }

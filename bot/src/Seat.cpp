@@ -38,9 +38,7 @@ TSeat::TSeat(const TBotOptions& Options) : FOptions(Options) {
   FSide = Options.Mode == TMode::Host ? TSide::Server : TSide::Client;
 }
 
-void TSeat::Say(const std::string& Line) const {
-  std::cout << Line << std::endl;
-}
+void TSeat::Say(const std::string& Line) const { std::cout << Line << std::endl; }
 
 int TSeat::Play() {
   if (!FOptions.Show) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -69,10 +67,9 @@ int TSeat::Play() {
     FResult = TResult::OpponentLeft;
     FWhy = "the game ended without a result";
   }
-  if (FResult == TResult::Win || FResult == TResult::Loss || FResult == TResult::Draw ||
-      FResult == TResult::TurnCap) {
+  if (FResult == TResult::Win || FResult == TResult::Loss || FResult == TResult::Draw || FResult == TResult::TurnCap) {
     Say(std::string("RESULT ") + Named(FResult) + " turns=" + std::to_string(FTurns) +
-        (FResult == TResult::TurnCap                             ? " turn-cap"
+        (FResult == TResult::TurnCap                                ? " turn-cap"
          : FLastMessage == "Remiza, nemuzes se pohybovat"           ? " we-cannot-move"
          : FLastMessage == "Remiza, druhy hrac se nemuze pohybovat" ? " opponent-cannot-move"
                                                                     : ""));

@@ -40,9 +40,7 @@ constexpr int Far = 1000;
 
 using TBelief = std::array<double, KindCount>;
 
-bool SideBySide(int a, int b) {
-  return std::abs(RowOf(a) - RowOf(b)) + std::abs(ColOf(a) - ColOf(b)) == 1;
-}
+bool SideBySide(int a, int b) { return std::abs(RowOf(a) - RowOf(b)) + std::abs(ColOf(a) - ColOf(b)) == 1; }
 
 class TSmart {
 public:
@@ -50,8 +48,10 @@ public:
     Believe();
     Value();
     for (int i = 0; i < CellCount; ++i)
-      if (FView.Cells[i] == EnemyCell) FEnemies.push_back(i);
-      else if (FView.Cells[i] == 'V') FOurFlag = i;
+      if (FView.Cells[i] == EnemyCell)
+        FEnemies.push_back(i);
+      else if (FView.Cells[i] == 'V')
+        FOurFlag = i;
     for (const int e : FEnemies) Distances(e);
     for (auto& Row : FGains) Row.fill(std::numeric_limits<double>::quiet_NaN());
   }
@@ -185,14 +185,16 @@ int TSmart::StepsTo(int Enemy, int Cell) const {
 double TSmart::AttackGain(char Ours, int Enemy) const {
   const int a = KindOf(Ours);
   const TBelief& Belief = FBelief[Enemy];
-  // A hidden piece that comes near our flag is worth stopping.
-  const bool NearFlag =
-      FOurFlag >= 0 && std::abs(RowOf(Enemy) - RowOf(FOurFlag)) <= 2 && std::abs(ColOf(Enemy) - ColOf(FOurFlag)) <= 2;
+  // A hidden piece that comes near our flag is worth stopping, the more the nearer.
+  constexpr double Guarding[] = {0, 12, 6, 2};
+  const int FlagDistance =
+      FOurFlag < 0 ? Far : std::max(std::abs(RowOf(Enemy) - RowOf(FOurFlag)), std::abs(ColOf(Enemy) - ColOf(FOurFlag)));
+  const double NearFlag = FlagDistance <= 3 ? Guarding[FlagDistance] : 0;
   double Gain = 0;
   for (int k = 0; k < KindCount; ++k) {
     const double p = Belief[k];
     if (p <= 0) continue;
-    double Taken = FTheirWorth[k] + (NearFlag ? 3 : 0);
+    double Taken = FTheirWorth[k] + NearFlag;
     // A minefield we know of guards something: clearing it opens the way.
     if (k == Mine && FKnown[Enemy]) Taken = 2.5;
     // Without movable pieces the opponent's game ends in a draw: his flag first.
@@ -224,8 +226,7 @@ double TSmart::Threat(char Ours, int Cell, int Vacated, int Removed) const {
   const auto Beats = [&](int Enemy, bool ScoutOnly) {
     double p = 0;
     for (int k = ScoutOnly ? 2 : 0; k < (ScoutOnly ? 3 : Mine); ++k) {
-      const TOutcome Outcome =
-          AttackOutcome(static_cast<unsigned char>(SymbolOf(k)), static_cast<unsigned char>(Ours));
+      const TOutcome Outcome = AttackOutcome(static_cast<unsigned char>(SymbolOf(k)), static_cast<unsigned char>(Ours));
       if (Outcome == TOutcome::AttackerWins) p += FBelief[Enemy][k];
       if (Outcome == TOutcome::BothRemoved) p += 0.5 * FBelief[Enemy][k];
     }

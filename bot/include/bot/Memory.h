@@ -14,7 +14,7 @@
 namespace bot {
 
 struct TEnemyNote {
-  char Kind = 0;     // seen or deduced symbol, 0 when unknown
+  char Kind = 0;  // seen or deduced symbol, 0 when unknown
   bool Moved = false;
   char MinRank = 0;  // it beat one of ours: at least this symbol ("1" to "9")
   bool operator==(const TEnemyNote&) const = default;
