@@ -146,9 +146,9 @@ TEST_P(SetupBoardIntake, TakesInOnlyTheSendersPieces) {
   for (const TPiece& Piece : ServerSetup(true)) Sent[std::size_t(Piece.Row * 10 + Piece.Col)] = Piece.Symbol;
   if (Case.CarriesReceiver)
     for (int i = 0; i < 40; ++i)
-      Sent[std::size_t(i)] = char((Case.WrongKinds ? static_cast<unsigned char>('4')
-                                                   : static_cast<unsigned char>(Before[std::size_t(i)])) |
-                                  0x80);
+      Sent[std::size_t(i)] = char(
+          (Case.WrongKinds ? static_cast<unsigned char>('4') : static_cast<unsigned char>(Before[std::size_t(i)])) |
+          0x80);
   Sent[55] = char(0xB7);  // a flagged byte where the receiver has nothing stays nothing
 
   TNLabel::Nastavit(Sent);
@@ -348,6 +348,23 @@ INSTANTIATE_TEST_SUITE_P(
                   }(),
                   false}),
     [](const ::testing::TestParamInfo<TDrawCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(BoardIntake, ANeighbourByteOf0x7FBlocksLikeTheReceiversOwnPiece) {
+  // An odd byte from the peer: 0x7F is not below 0x7F, so it leaves no room.
+  TImage Truth = ReceiverView({Own(11, 0, '5'), Own(10, 0, 'M'), Own(11, 1, 'M'), Theirs(2, 2, '9')});
+  TImage Sent = SenderView(Truth);
+  Sent[101] = char(0x7F);
+  TNLabel::Prepsat(Sent);
+  EXPECT_EQ(Messages, std::vector<std::string>{"Remiza, nemuzes se pohybovat"});
+  EXPECT_EQ(CaptionAt(10, 1), "x");
+  EXPECT_EQ(Board[101], 0xFF);
+
+  // One below it is a piece of the sender: room to move.
+  Messages.clear();
+  Sent[101] = char(0x7E);
+  TNLabel::Prepsat(Sent);
+  EXPECT_TRUE(Messages.empty());
+}
 
 // ---- Prepsat: the recount -------------------------------------------------
 

@@ -1,7 +1,8 @@
 // Who wins an attack, and what an attack made by clicks does to the board,
 // the counters, the piece total and the bytes that reach the opponent.
-#include "RulesFixture.h"
 #include "game/Combat.h"
+
+#include "RulesFixture.h"
 #include "vcl/Forms.h"
 #include "vcl/Seams.h"
 
@@ -52,10 +53,12 @@ TEST(AttackOutcome, AllNinetyNinePairingsFollowTheRules) {
     TOutcome Outcome;
   };
   const TCell Printed[] = {
-      {'1', '9', TOutcome::AttackerWins},    {'9', '1', TOutcome::AttackerRemoved}, {'1', '1', TOutcome::BothRemoved},
-      {'1', '2', TOutcome::AttackerRemoved}, {'2', 'M', TOutcome::AttackerWins},    {'3', 'M', TOutcome::AttackerRemoved},
-      {'9', 'M', TOutcome::AttackerRemoved}, {'9', '8', TOutcome::AttackerWins},    {'8', '9', TOutcome::AttackerRemoved},
-      {'5', 'V', TOutcome::FlagTaken},       {'1', 'V', TOutcome::FlagTaken},       {'9', '9', TOutcome::BothRemoved},
+      {'1', '9', TOutcome::AttackerWins},    {'9', '1', TOutcome::AttackerRemoved},
+      {'1', '1', TOutcome::BothRemoved},     {'1', '2', TOutcome::AttackerRemoved},
+      {'2', 'M', TOutcome::AttackerWins},    {'3', 'M', TOutcome::AttackerRemoved},
+      {'9', 'M', TOutcome::AttackerRemoved}, {'9', '8', TOutcome::AttackerWins},
+      {'8', '9', TOutcome::AttackerRemoved}, {'5', 'V', TOutcome::FlagTaken},
+      {'1', 'V', TOutcome::FlagTaken},       {'9', '9', TOutcome::BothRemoved},
       {'2', '1', TOutcome::AttackerWins},    {'7', '8', TOutcome::AttackerRemoved},
   };
   for (const TCell& Cell : Printed)
@@ -136,16 +139,17 @@ TEST_P(AttackByClicks, RevealsThenRemovesTheLoserAndEndsTheTurn) {
   EXPECT_FALSE(Application.Terminated());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, AttackByClicks,
-    ::testing::Values(TAttackCase{"GeneralTakesCaptain", '8', '7', true, false, 1},
-                      TAttackCase{"SpyTakesMarshal", '1', '9', true, false, 1},
-                      TAttackCase{"MarshalFallsAttackingSpy", '9', '1', false, true, 0},
-                      TAttackCase{"MinerClearsMinefield", '2', 'M', true, false, 1},
-                      TAttackCase{"GeneralFallsOnMinefield", '8', 'M', false, true, 0},
-                      TAttackCase{"ScoutFallsAttackingShooter", '3', '4', false, true, 0},
-                      TAttackCase{"ShootersMeet", '4', '4', true, true, 2}),
-    [](const ::testing::TestParamInfo<TAttackCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, AttackByClicks,
+                         ::testing::Values(TAttackCase{"GeneralTakesCaptain", '8', '7', true, false, 1},
+                                           TAttackCase{"SpyTakesMarshal", '1', '9', true, false, 1},
+                                           TAttackCase{"MarshalFallsAttackingSpy", '9', '1', false, true, 0},
+                                           TAttackCase{"MinerClearsMinefield", '2', 'M', true, false, 1},
+                                           TAttackCase{"GeneralFallsOnMinefield", '8', 'M', false, true, 0},
+                                           TAttackCase{"ScoutFallsAttackingShooter", '3', '4', false, true, 0},
+                                           TAttackCase{"ShootersMeet", '4', '4', true, true, 2}),
+                         [](const ::testing::TestParamInfo<TAttackCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
 
 TEST_F(AttackTest, TakingTheFlagSendsTheLossNoticeBeforeTheBoxAndTheBoardAfterIt) {
   PutOwn(9, 4, '5');

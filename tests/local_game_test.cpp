@@ -1,10 +1,26 @@
-// A game played on the server's window through clicks on its cells, against
-// a scripted client on a real loopback connection: setup, a scout's long
-// move, an attack, and the end by taking the flag or by a draw.
+// A game played on the server's window with mouse clicks on its cells,
+// against a scripted client on a real loopback connection: setup, a scout's
+// long move, an attack, and the end by taking the flag or by a draw.
+#include <QApplication>
+#include <QTest>
+
 #include "RulesFixture.h"
 #include "vcl/Forms.h"
 
 namespace {
+
+// The widget under the middle of the cell, as the player points at it.
+QWidget* CellWidget(int Row, int Col) {
+  for (QWidget* Window : QApplication::topLevelWidgets())
+    if (Window->objectName() == "Form1") return Window->childAt(Col * 31 + 10 + 15, Row * 31 + 10 + 15);
+  return nullptr;
+}
+
+void MouseClick(int Row, int Col) {
+  QWidget* Widget = CellWidget(Row, Col);
+  ASSERT_NE(Widget, nullptr) << Row << "," << Col;
+  QTest::mouseClick(Widget, Qt::LeftButton);
+}
 
 // Rows 8 to 11 of the server, rows 0 to 3 of the client, cell by cell.
 const std::string ServerLayout =
@@ -18,7 +34,6 @@ const std::string ClientLayout =
     "3333V3333M"
     "222M2M22MM";
 
-
 std::string Flagged(const std::string& Image) {
   std::string Out = Image;
   for (char& Byte : Out)
@@ -30,7 +45,7 @@ class LocalGame : public GameFixture {
 protected:
   // From the first click to the exchanged setup boards; the server is on turn.
   void StartGame() {
-    ClickAt(10, 4);
+    MouseClick(10, 4);
     ASSERT_EQ(Messages, std::vector<std::string>{"Nastavte klient nebo server"});
     ASSERT_EQ(PlacedCount, 0);
 
@@ -50,11 +65,11 @@ protected:
       }();
       ASSERT_GE(Cell, 0);
       Used[std::size_t(Cell)] = 'x';
-      ClickAt(8 + Cell / 10, Cell % 10);
+      MouseClick(8 + Cell / 10, Cell % 10);
       ASSERT_EQ(PlacedCount, k + 1);
       if (k % 5 == 0) {
-        ClickAt(7, k % 10);               // outside the home rows
-        ClickAt(8 + Cell / 10, Cell % 10);  // taken already
+        MouseClick(7, k % 10);                 // outside the home rows
+        MouseClick(8 + Cell / 10, Cell % 10);  // taken already
         ASSERT_EQ(PlacedCount, k + 1);
       }
     }
@@ -95,13 +110,13 @@ TEST_F(LocalGame, ScoutRunsForwardTakesAMinerAndThenTheFlag) {
 
   // Turn 1: the scout on (8,4) runs up its column to (4,4), where the
   // client's front row is on its side, then attacks the "2" above.
-  ClickAt(8, 4);
+  MouseClick(8, 4);
   EXPECT_EQ(TakeFromClient(5), SelectionBytes(8, 4));
-  ClickAt(4, 4);
+  MouseClick(4, 4);
   EXPECT_TRUE(MoveMade);
   EXPECT_EQ(CaptionAt(4, 4), "3");
   EXPECT_EQ(CaptionAt(8, 4), "");
-  ClickAt(3, 4);
+  MouseClick(3, 4);
   EXPECT_EQ(Sleeps, std::vector<unsigned>{3000});
   EXPECT_EQ(CaptionAt(3, 4), "");
   EXPECT_EQ(CaptionAt(4, 4), "3");
@@ -135,13 +150,13 @@ TEST_F(LocalGame, ScoutRunsForwardTakesAMinerAndThenTheFlag) {
   EXPECT_EQ(Form1->Label21->Caption(), "5") << "no piece was taken, so nothing is recounted";
 
   // Turn 2: the scout steps to (3,4), beside the flag, and takes it.
-  ClickAt(4, 4);
+  MouseClick(4, 4);
   EXPECT_EQ(TakeFromClient(5), SelectionBytes(4, 4));
-  ClickAt(3, 4);
+  MouseClick(3, 4);
   EXPECT_TRUE(MoveMade);
   std::string AtBox;
   WhileMessageShown = [&](const std::string&) { AtBox = TakeFromClient(6); };
-  ClickAt(2, 4);
+  MouseClick(2, 4);
   EXPECT_EQ(Sleeps, (std::vector<unsigned>{3000, 3000}));
   EXPECT_EQ(Messages, std::vector<std::string>{"Gratuluji, sebral jsi vlajku!"});
   EXPECT_EQ(AtBox, "prohra");
@@ -158,8 +173,8 @@ TEST_F(LocalGame, ABoardThatLeavesTheServerNoMoveEndsInADraw) {
   Messages.clear();
 
   // Turn 1: a plain step forward ends the turn at once.
-  ClickAt(8, 0);
-  ClickAt(7, 0);
+  MouseClick(8, 0);
+  MouseClick(7, 0);
   EXPECT_FALSE(MyTurn);
   EXPECT_EQ(TakeFromClient(125), SelectionBytes(8, 0) + BoardBytes());
   EXPECT_EQ(CaptionAt(7, 0), "5");
@@ -189,8 +204,8 @@ TEST_F(LocalGame, ABoardThatLeavesTheServerNoMoveEndsInADraw) {
 
   // The server is on turn again, but minefields and the flag cannot be selected.
   const std::string Before = BoardBytes();
-  ClickAt(11, 0);
-  ClickAt(10, 0);
+  MouseClick(11, 0);
+  MouseClick(10, 0);
   EXPECT_EQ(BoardBytes(), Before);
   EXPECT_EQ(SelRow, -1);
   EXPECT_EQ(TakeFromClient(0), "");

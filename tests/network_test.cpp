@@ -190,10 +190,11 @@ TEST_F(PlayingServerTest, DrawNoticeEndsTheGame) {
   EXPECT_EQ(Messages.back(), "Remiza, druhy hrac se nemuze pohybovat");
 }
 
-TEST_F(PlayingServerTest, NearNoticeIsNotTakenIn) {
-  Client.Send("Prohra");
-  Client.Send("prohra ");
-  Settle(std::chrono::milliseconds(300));
+TEST_F(PlayingServerTest, NearNoticeIsDroppedAndWhatFollowsIsStillRead) {
+  Client.Send("prohrA");
+  Client.Send("remiza3");
+  Client.Send(std::string("B\0\3\0\4", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[34]->Color() == clBlue; }));
   EXPECT_FALSE(Application.Terminated());
   EXPECT_TRUE(MyTurn);
 }

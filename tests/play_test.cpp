@@ -11,8 +11,9 @@ struct TCellPos {
   int Col;
 };
 
-enum class TState { Waiting, OnTurn, Selected, Moved };
-enum class TSent { Nothing, Selection, Deselection, Board, BoardThenDeselection };
+// Unscoped, so that the table below stays one row per line.
+enum TState { Waiting, OnTurn, Selected, Moved };
+enum TSent { SendsNothing, SendsSelection, SendsDeselection, SendsBoard, SendsBoardThenDeselection };
 
 struct TExpectedCaption {
   int Row;
@@ -89,11 +90,8 @@ TEST_P(TurnTable, ClickLeadsToStateAndSendsExactly) {
   Form1->Label25->SetCaption("Na tahu jsi ty");
 
   switch (Case.From) {
-    case TState::Waiting:
-      MyTurn = false;
-      break;
-    case TState::OnTurn:
-      break;
+    case TState::Waiting: MyTurn = false; break;
+    case TState::OnTurn: break;
     case TState::Selected:
       ClickAt(9, 4);
       ASSERT_EQ(Link.Take(5), SelectionBytes(9, 4));
@@ -110,11 +108,11 @@ TEST_P(TurnTable, ClickLeadsToStateAndSendsExactly) {
 
   std::string Expected;
   switch (Case.Sent) {
-    case TSent::Nothing: break;
-    case TSent::Selection: Expected = SelectionBytes(Case.Selected.Row, Case.Selected.Col); break;
-    case TSent::Deselection: Expected = "S"; break;
-    case TSent::Board: Expected = BoardBytes(); break;
-    case TSent::BoardThenDeselection: Expected = BoardBytes() + "S"; break;
+    case TSent::SendsNothing: break;
+    case TSent::SendsSelection: Expected = SelectionBytes(Case.Selected.Row, Case.Selected.Col); break;
+    case TSent::SendsDeselection: Expected = "S"; break;
+    case TSent::SendsBoard: Expected = BoardBytes(); break;
+    case TSent::SendsBoardThenDeselection: Expected = BoardBytes() + "S"; break;
   }
   EXPECT_EQ(Link.Take(Expected.size()), Expected);
 
@@ -140,7 +138,7 @@ TEST_P(TurnTable, ClickLeadsToStateAndSendsExactly) {
       ExpectOnlyBlue(Case.Selected.Row, Case.Selected.Col);
       break;
   }
-  const bool BoardSent = Case.Sent == TSent::Board || Case.Sent == TSent::BoardThenDeselection;
+  const bool BoardSent = Case.Sent == TSent::SendsBoard || Case.Sent == TSent::SendsBoardThenDeselection;
   EXPECT_EQ(Form1->Label25->Caption(), BoardSent ? "Na tahu je protihráč" : "Na tahu jsi ty");
   for (const TExpectedCaption& Cell : Case.After)
     EXPECT_EQ(CaptionAt(Cell.Row, Cell.Col), Cell.Caption) << Cell.Row << "," << Cell.Col;
@@ -153,58 +151,43 @@ const std::vector<TExpectedCaption> Unmoved = {{9, 4, "5"}, {8, 4, ""}, {9, 3, "
 // After the move up to (8,4), before anything else.
 const std::vector<TExpectedCaption> MovedUp = {{9, 4, ""}, {8, 4, "5"}, {7, 4, "x"}, {8, 5, "x"}, {8, 3, ""}};
 
-INSTANTIATE_TEST_SUITE_P(
-    AcceptanceTable, TurnTable,
-    ::testing::Values(
-        TTableCase{"WaitingOwnPiece", TState::Waiting, {9, 4}, TState::Waiting, {}, TSent::Nothing, Unmoved},
-        TTableCase{"WaitingEmpty", TState::Waiting, {10, 4}, TState::Waiting, {}, TSent::Nothing, Unmoved},
-        TTableCase{"WaitingEnemy", TState::Waiting, {9, 3}, TState::Waiting, {}, TSent::Nothing, Unmoved},
-        TTableCase{"OnTurnSelectsFive", TState::OnTurn, {9, 4}, TState::Selected, {9, 4}, TSent::Selection, Unmoved},
-        TTableCase{"OnTurnSelectsSix", TState::OnTurn, {11, 4}, TState::Selected, {11, 4}, TSent::Selection, {}},
-        TTableCase{"OnTurnSelectsEight", TState::OnTurn, {8, 2}, TState::Selected, {8, 2}, TSent::Selection, {}},
-        TTableCase{"OnTurnEmpty", TState::OnTurn, {10, 4}, TState::OnTurn, {}, TSent::Nothing, Unmoved},
-        TTableCase{"OnTurnEnemy", TState::OnTurn, {9, 3}, TState::OnTurn, {}, TSent::Nothing, Unmoved},
-        TTableCase{"OnTurnFlag", TState::OnTurn, {11, 0}, TState::OnTurn, {}, TSent::Nothing, Unmoved},
-        TTableCase{"OnTurnMinefield", TState::OnTurn, {11, 1}, TState::OnTurn, {}, TSent::Nothing, Unmoved},
-        TTableCase{"OnTurnLake", TState::OnTurn, {5, 2}, TState::OnTurn, {}, TSent::Nothing, Unmoved},
-        TTableCase{"SelectedAttack", TState::Selected, {9, 3}, TState::Waiting, {}, TSent::Board,
-                   {{9, 3, ""}, {9, 4, "5"}}},
-        TTableCase{"SelectedMoveNoEnemyAfter", TState::Selected, {10, 4}, TState::Waiting, {}, TSent::Board,
-                   {{9, 4, ""}, {10, 4, "5"}}},
-        TTableCase{"SelectedDiagonalMoveNoEnemyAfter", TState::Selected, {10, 5}, TState::Waiting, {}, TSent::Board,
-                   {{9, 4, ""}, {10, 5, "5"}}},
-        TTableCase{"SelectedMoveNextToEnemy", TState::Selected, {8, 4}, TState::Moved, {8, 4}, TSent::Nothing,
-                   MovedUp},
-        TTableCase{"SelectedDiagonalMoveNextToEnemy", TState::Selected, {10, 3}, TState::Moved, {10, 3},
-                   TSent::Nothing, {{9, 4, ""}, {10, 3, "5"}}},
-        TTableCase{"SelectedItself", TState::Selected, {9, 4}, TState::OnTurn, {}, TSent::Deselection, Unmoved},
-        TTableCase{"SelectedOtherOwnPiece", TState::Selected, {11, 4}, TState::OnTurn, {}, TSent::Deselection,
-                   Unmoved},
-        TTableCase{"SelectedEnemyOnDiagonal", TState::Selected, {8, 5}, TState::OnTurn, {}, TSent::Deselection,
-                   Unmoved},
-        TTableCase{"SelectedEnemyTwoAway", TState::Selected, {7, 4}, TState::OnTurn, {}, TSent::Deselection,
-                   Unmoved},
-        TTableCase{"SelectedEmptyTwoAway", TState::Selected, {9, 6}, TState::OnTurn, {}, TSent::Deselection,
-                   Unmoved},
-        TTableCase{"SelectedLake", TState::Selected, {6, 2}, TState::OnTurn, {}, TSent::Deselection, Unmoved},
-        TTableCase{"MovedAttackWins", TState::Moved, {7, 4}, TState::Waiting, {}, TSent::Board,
-                   {{7, 4, ""}, {8, 4, "5"}, {9, 4, ""}}},
-        TTableCase{"MovedAttackLoses", TState::Moved, {8, 5}, TState::Waiting, {}, TSent::Board,
-                   {{8, 5, "x"}, {8, 4, ""}, {9, 4, ""}}},
-        TTableCase{"MovedEmptyNeighbour", TState::Moved, {8, 3}, TState::Waiting, {}, TSent::Board, MovedUp},
-        TTableCase{"MovedEmptyDiagonalNeighbour", TState::Moved, {7, 5}, TState::Waiting, {}, TSent::Board,
-                   {{9, 4, ""}, {8, 4, "5"}, {7, 5, ""}}},
-        TTableCase{"MovedFormerCell", TState::Moved, {9, 4}, TState::Waiting, {}, TSent::Board, MovedUp},
-        TTableCase{"MovedItself", TState::Moved, {8, 4}, TState::Waiting, {}, TSent::BoardThenDeselection, MovedUp},
-        TTableCase{"MovedLakeNeighbour", TState::Moved, {7, 3}, TState::Waiting, {}, TSent::BoardThenDeselection,
-                   MovedUp},
-        TTableCase{"MovedEnemyOnDiagonal", TState::Moved, {9, 3}, TState::Waiting, {}, TSent::BoardThenDeselection,
-                   MovedUp},
-        TTableCase{"MovedOwnPiece", TState::Moved, {8, 2}, TState::Waiting, {}, TSent::BoardThenDeselection,
-                   MovedUp},
-        TTableCase{"MovedEmptyFarAway", TState::Moved, {8, 0}, TState::Waiting, {}, TSent::BoardThenDeselection,
-                   MovedUp}),
-    [](const ::testing::TestParamInfo<TTableCase>& Info) { return std::string(Info.param.Name); });
+// One row per line: name, state before, clicked cell, state after, selected cell, bytes sent, captions after.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(StatesAndClicks, TurnTable, ::testing::ValuesIn(std::vector<TTableCase>{
+  {"WaitingOwnPiece", Waiting, {9, 4}, Waiting, {}, SendsNothing, Unmoved},
+  {"WaitingEmpty", Waiting, {10, 4}, Waiting, {}, SendsNothing, Unmoved},
+  {"WaitingEnemy", Waiting, {9, 3}, Waiting, {}, SendsNothing, Unmoved},
+  {"OnTurnSelectsFive", OnTurn, {9, 4}, Selected, {9, 4}, SendsSelection, Unmoved},
+  {"OnTurnSelectsSix", OnTurn, {11, 4}, Selected, {11, 4}, SendsSelection, {}},
+  {"OnTurnSelectsEight", OnTurn, {8, 2}, Selected, {8, 2}, SendsSelection, {}},
+  {"OnTurnEmpty", OnTurn, {10, 4}, OnTurn, {}, SendsNothing, Unmoved},
+  {"OnTurnEnemy", OnTurn, {9, 3}, OnTurn, {}, SendsNothing, Unmoved},
+  {"OnTurnFlag", OnTurn, {11, 0}, OnTurn, {}, SendsNothing, Unmoved},
+  {"OnTurnMinefield", OnTurn, {11, 1}, OnTurn, {}, SendsNothing, Unmoved},
+  {"OnTurnLake", OnTurn, {5, 2}, OnTurn, {}, SendsNothing, Unmoved},
+  {"SelectedAttack", Selected, {9, 3}, Waiting, {}, SendsBoard, {{9, 3, ""}, {9, 4, "5"}}},
+  {"SelectedMoveNoEnemyAfter", Selected, {10, 4}, Waiting, {}, SendsBoard, {{9, 4, ""}, {10, 4, "5"}}},
+  {"SelectedDiagonalMoveNoEnemyAfter", Selected, {10, 5}, Waiting, {}, SendsBoard, {{9, 4, ""}, {10, 5, "5"}}},
+  {"SelectedMoveNextToEnemy", Selected, {8, 4}, Moved, {8, 4}, SendsNothing, MovedUp},
+  {"SelectedDiagonalMoveNextToEnemy", Selected, {10, 3}, Moved, {10, 3}, SendsNothing, {{9, 4, ""}, {10, 3, "5"}}},
+  {"SelectedItself", Selected, {9, 4}, OnTurn, {}, SendsDeselection, Unmoved},
+  {"SelectedOtherOwnPiece", Selected, {11, 4}, OnTurn, {}, SendsDeselection, Unmoved},
+  {"SelectedEnemyOnDiagonal", Selected, {8, 5}, OnTurn, {}, SendsDeselection, Unmoved},
+  {"SelectedEnemyTwoAway", Selected, {7, 4}, OnTurn, {}, SendsDeselection, Unmoved},
+  {"SelectedEmptyTwoAway", Selected, {9, 6}, OnTurn, {}, SendsDeselection, Unmoved},
+  {"SelectedLake", Selected, {6, 2}, OnTurn, {}, SendsDeselection, Unmoved},
+  {"MovedAttackWins", Moved, {7, 4}, Waiting, {}, SendsBoard, {{7, 4, ""}, {8, 4, "5"}, {9, 4, ""}}},
+  {"MovedAttackLoses", Moved, {8, 5}, Waiting, {}, SendsBoard, {{8, 5, "x"}, {8, 4, ""}, {9, 4, ""}}},
+  {"MovedEmptyNeighbour", Moved, {8, 3}, Waiting, {}, SendsBoard, MovedUp},
+  {"MovedEmptyDiagonalNeighbour", Moved, {7, 5}, Waiting, {}, SendsBoard, {{9, 4, ""}, {8, 4, "5"}, {7, 5, ""}}},
+  {"MovedFormerCell", Moved, {9, 4}, Waiting, {}, SendsBoard, MovedUp},
+  {"MovedItself", Moved, {8, 4}, Waiting, {}, SendsBoardThenDeselection, MovedUp},
+  {"MovedLakeNeighbour", Moved, {7, 3}, Waiting, {}, SendsBoardThenDeselection, MovedUp},
+  {"MovedEnemyOnDiagonal", Moved, {9, 3}, Waiting, {}, SendsBoardThenDeselection, MovedUp},
+  {"MovedOwnPiece", Moved, {8, 2}, Waiting, {}, SendsBoardThenDeselection, MovedUp},
+  {"MovedEmptyFarAway", Moved, {8, 0}, Waiting, {}, SendsBoardThenDeselection, MovedUp}}),
+  [](const ::testing::TestParamInfo<TTableCase>& Info) { return std::string(Info.param.Name); });
+// clang-format on
 
 class PlayTest : public PlayFixture {
 protected:
@@ -299,9 +282,8 @@ TEST_F(PlayTest, AnyPieceOnTheWayBlocksTheScout) {
     TCellPos Blocker;
   };
   const TBlocked Cases[] = {
-      {{5, 0}, {5, 5}, {5, 1}}, {{5, 0}, {5, 5}, {5, 4}}, {{5, 9}, {5, 4}, {5, 8}},
-      {{5, 9}, {5, 0}, {5, 4}}, {{9, 0}, {3, 0}, {6, 0}}, {{2, 9}, {8, 9}, {3, 9}},
-      {{2, 9}, {8, 9}, {7, 9}},
+      {{5, 0}, {5, 5}, {5, 1}}, {{5, 0}, {5, 5}, {5, 4}}, {{5, 9}, {5, 4}, {5, 8}}, {{5, 9}, {5, 0}, {5, 4}},
+      {{9, 0}, {3, 0}, {6, 0}}, {{2, 9}, {8, 9}, {3, 9}}, {{2, 9}, {8, 9}, {7, 9}},
   };
   for (const TBlocked& Case : Cases)
     for (const bool Enemy : {false, true}) {

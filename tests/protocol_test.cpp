@@ -39,8 +39,15 @@ std::vector<std::string> Collect(TMessageFramer& Framer, std::string_view Bytes)
 
 // One of every kind, boards starting with each kind of first cell.
 std::vector<std::string> EveryKind() {
-  return {SampleBoard(' '), SampleBoard('V'), SampleBoard(0xD6), SampleBoard(0xB1),
-          Bytes({0x42, 1, 1, 0, 5}), Bytes({0x42, 0, 0, 0, 0}), "S", "prohra", "remiza2"};
+  return {SampleBoard(' '),
+          SampleBoard('V'),
+          SampleBoard(0xD6),
+          SampleBoard(0xB1),
+          Bytes({0x42, 1, 1, 0, 5}),
+          Bytes({0x42, 0, 0, 0, 0}),
+          "S",
+          "prohra",
+          "remiza2"};
 }
 
 // Length by first byte, as the wire format lays it down.

@@ -130,7 +130,8 @@ TEST_F(SetupTest, ServerFinishingAfterTheClientsBoardSendsItsBoardAtOnce) {
 
   // The image holds the client's pieces flagged and the server's own plain.
   std::string Expected = Blank;
-  for (int i = 0; i < 40; ++i) Expected[std::size_t(i)] = char(static_cast<unsigned char>(PlacementOrder[39 - i]) | 0x80);
+  for (int i = 0; i < 40; ++i)
+    Expected[std::size_t(i)] = char(static_cast<unsigned char>(PlacementOrder[39 - i]) | 0x80);
   for (int k = 0; k < 40; ++k) Expected[std::size_t(80 + k)] = PlacementOrder[k];
   const std::string Got = Client.WaitReceived(120);
   Settle(std::chrono::milliseconds(150));
