@@ -12,8 +12,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWidget>
@@ -412,6 +416,25 @@ void BM_QtFloorSocketRead(benchmark::State& State) {
 }
 BENCHMARK(BM_QtFloorSocketRead)->Arg(500)->ArgName("turns")->UseRealTime();
 
+// What drawing the program's emblem at the window icon's seven sizes costs,
+// as the application does once at start-up (the library already loaded).
+void BM_EmblemDrawn(benchmark::State& State) {
+  for (auto _ : State) {
+    QSvgRenderer Renderer(QStringLiteral(TARVENKA_EMBLEM));
+    QIcon Icon;
+    for (int Size : {16, 24, 32, 48, 64, 128, 256}) {
+      QPixmap Pixmap(Size, Size);
+      Pixmap.fill(Qt::transparent);
+      QPainter Painter(&Pixmap);
+      Renderer.render(&Painter);
+      Painter.end();
+      Icon.addPixmap(Pixmap);
+    }
+    benchmark::DoNotOptimize(Icon);
+  }
+}
+BENCHMARK(BM_EmblemDrawn)->Unit(benchmark::kMillisecond);
+
 // Framing alone: the same stream cut into messages and classified.
 void BM_Framer(benchmark::State& State) {
   const std::string Stream = TurnStream(500);
@@ -427,6 +450,39 @@ void BM_Framer(benchmark::State& State) {
   State.SetBytesProcessed(std::int64_t(State.iterations()) * std::int64_t(Stream.size()));
 }
 BENCHMARK(BM_Framer);
+
+// The machine's floor for one hop of that road: a plain send of a board's
+// 120 bytes on loopback, after the same pause, to the board's last byte read
+// by a sleeping peer thread. The road from a real click has four such hops
+// (X server, the toolkit's event thread, the user-interface thread, the peer).
+void BM_WakeupFloor(benchmark::State& State) {
+  QTcpServer Listener;
+  Listener.listen(QHostAddress::LocalHost, 0);
+  TPeer Reader;
+  if (!Reader.Connect(Listener.serverPort()) || !PumpUntil([&] { return Listener.hasPendingConnections(); })) {
+    State.SkipWithError("no loopback connection");
+    return;
+  }
+  QTcpSocket* Sender = Listener.nextPendingConnection();
+  const int Fd = int(Sender->socketDescriptor());
+  const std::string Bytes(BoardSize, 'x');
+  std::vector<double> Samples;
+  for (auto _ : State) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(State.range(0)));
+    const std::uint64_t Target = Reader.Received() + Bytes.size();
+    const auto Start = TClock::now();
+    [[maybe_unused]] const ssize_t Sent = ::send(Fd, Bytes.data(), Bytes.size(), MSG_NOSIGNAL);
+    while (Reader.Received() < Target && TClock::now() - Start < std::chrono::seconds(1)) {
+    }
+    const double Seconds = std::chrono::duration<double>(Reader.LastArrival() - Start).count();
+    State.SetIterationTime(Seconds);
+    Samples.push_back(Seconds);
+  }
+  std::sort(Samples.begin(), Samples.end());
+  State.counters["median_us"] = Samples.empty() ? 0.0 : Samples[Samples.size() / 2] * 1e6;
+  Reader.Stop();
+}
+BENCHMARK(BM_WakeupFloor)->Arg(50)->ArgName("gap_ms")->UseManualTime()->Iterations(200)->Repetitions(1);
 
 // From the move click to the board's last byte read by the peer, over
 // loopback. The selection goes out Gap before the move, as a player's two
@@ -460,7 +516,7 @@ void BM_ClickToWire(benchmark::State& State) {
   State.counters["median_us"] = Samples.empty() ? 0.0 : Samples[Samples.size() / 2] * 1e6;
   State.counters["p99_us"] = Samples.empty() ? 0.0 : Samples[Samples.size() * 99 / 100] * 1e6;
 }
-BENCHMARK(BM_ClickToWire)->Arg(0)->Arg(50)->ArgName("gap_ms")->UseManualTime()->Iterations(200);
+BENCHMARK(BM_ClickToWire)->Arg(0)->Arg(50)->ArgName("gap_ms")->UseManualTime()->Iterations(200)->Repetitions(1);
 
 }  // namespace
 

@@ -345,20 +345,21 @@ def cell_centre(r, c):
     return 10 + 31 * c + 15, 10 + 31 * r + 15
 
 
-def session(binary, floor_binary, display, xdisplay, runtime, idle_s, moves):
+def session(binary, references, display, xdisplay, runtime, idle_s, moves):
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=display, XDG_RUNTIME_DIR=runtime)
     result = {}
 
-    # The floor idles beside it for comparison.
-    xdisplay.drain()
-    floor = subprocess.Popen([floor_binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    try:
-        xdisplay.wait_map()
-        wait_idle(floor)
-        result["idle_floor"] = idle_cost(floor.pid, idle_s)
-    finally:
-        stop(floor)
+    # The floor and the same window in plain Qt idle too, for comparison.
+    for name, reference in references.items():
+        xdisplay.drain()
+        other = subprocess.Popen([reference], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            xdisplay.wait_map()
+            wait_idle(other)
+            result[f"idle_{name}"] = idle_cost(other.pid, idle_s)
+        finally:
+            stop(other)
 
     xdisplay.drain()
     proc = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -448,7 +449,11 @@ def main():
     runs = int(args[args.index("--runs") + 1]) if "--runs" in args else 15
     idle_s = float(args[args.index("--idle") + 1]) if "--idle" in args else 30.0
     moves = int(args[args.index("--moves") + 1]) if "--moves" in args else 60
-    programs = {"floor": os.path.join(build, "bench", "tarvenka_floor"), "program": os.path.join(build, "Tarvenka")}
+    programs = {
+        "floor": os.path.join(build, "bench", "tarvenka_floor"),
+        "same_window": os.path.join(build, "bench", "tarvenka_same_window"),
+        "program": os.path.join(build, "Tarvenka"),
+    }
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is not installed")
@@ -458,10 +463,12 @@ def main():
     xvfb, display, xdisplay = start_xvfb(tmp)
     try:
         result = {"load_before": open("/proc/loadavg").read().split()[:3]}
-        print(f"start-up: {runs} runs each of the floor and the program, offscreen and on {display}", flush=True)
+        print(f"start-up: {runs} runs each of the floor, the same window in plain Qt and the program, "
+              f"offscreen and on {display}", flush=True)
         result["startup"] = startup(programs, runs, display, xdisplay, runtime)
-        print(f"a game against a scripted peer; idling {idle_s:.0f} s three times", flush=True)
-        result["session"] = session(programs["program"], programs["floor"], display, xdisplay, runtime, idle_s, moves)
+        print(f"a game against a scripted peer; idling {idle_s:.0f} s four times", flush=True)
+        references = {name: programs[name] for name in ("floor", "same_window")}
+        result["session"] = session(programs["program"], references, display, xdisplay, runtime, idle_s, moves)
         result["load_after"] = open("/proc/loadavg").read().split()[:3]
     finally:
         stop(xvfb)

@@ -4,6 +4,7 @@
 // game state. After every read a reference model of the wire format and of the
 // intake rules, written here from the message table alone, says what the game
 // state must be; any difference, crash, sanitizer report or hang is a finding.
+// The program plays the server, or the client with TARVENKA_FUZZ_ROLE=client.
 //
 // Input layout:
 //   byte 0   bits 0-1: the game state to start from (TStart);
@@ -14,11 +15,11 @@
 //   byte 1   n, the number of read lengths that follow
 //   n bytes  each byte c is a read of c + 1 bytes
 //   rest     the byte stream; what the listed reads leave of it is one more read
-#include <QCoreApplication>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -94,6 +95,12 @@ struct TModel {
   bool BoardReceived = false;
   bool MyTurn = false;
   bool ServerSetupDone = false;
+  bool Client = false;
+  // The player's own doings, which nothing received may change.
+  int PlacedCount = 0;
+  int SelRow = 0;
+  int SelCol = 0;
+  bool MoveMade = false;
   int OppSelRow = 0;
   int OppSelCol = 0;
   std::string Status;
@@ -143,12 +150,13 @@ struct TModel {
       MyTurn = true;
       Colour(clOlive);
     } else {
-      if (ServerSetupDone) Sent.append(reinterpret_cast<const char*>(Image.data()), Image.size());
+      // The server answers the client's setup board with its own and moves first.
+      if (!Client && ServerSetupDone) Sent.append(reinterpret_cast<const char*>(Image.data()), Image.size());
       BoardReceived = true;
       PieceTotal = 80;
       for (int i = 0; i < 120; ++i)
         if (At(i) != 0x20 && At(i) < 0x80) Image[i] = At(i) | 0x80;
-      MyTurn = true;
+      if (!Client) MyTurn = true;
     }
   }
 
@@ -185,7 +193,9 @@ struct TModel {
 };
 
 struct THarness {
-  QTcpSocket Peer;
+  bool Client = false;
+  QTcpServer Host;  // the listener that plays the server for the client role
+  QTcpSocket* Peer = nullptr;
   TCustomWinSocket* Connection = nullptr;
   std::string PeerReceived;
   std::vector<std::string> Boxes;
@@ -193,12 +203,17 @@ struct THarness {
   std::deque<std::string> Reads;
   bool Nested = false;
   TModel Model;
+  // Totals over the run, reported at exit.
+  unsigned long long Inputs = 0;
+  unsigned long long StreamBytes = 0;
+  unsigned long long ReadEvents = 0;
+  unsigned long long BytesRead = 0;
 };
 
 THarness* H = nullptr;
 
 void TakeFromPeer() {
-  const QByteArray Bytes = H->Peer.readAll();
+  const QByteArray Bytes = H->Peer->readAll();
   H->PeerReceived.append(Bytes.constData(), std::size_t(Bytes.size()));
 }
 
@@ -206,14 +221,21 @@ void TakeFromPeer() {
 // handler will find them.
 void Put(const std::string& Bytes) {
   const int Before = H->Connection->ReceiveLength();
-  H->Peer.write(Bytes.data(), qint64(Bytes.size()));
-  H->Peer.flush();
+  H->Peer->write(Bytes.data(), qint64(Bytes.size()));
+  H->Peer->flush();
   if (!PumpUntil([&] { return H->Connection->ReceiveLength() >= Before + int(Bytes.size()); }))
     Fail("bytes written by the peer did not arrive");
   if (H->Connection->ReceiveLength() != Before + int(Bytes.size())) Fail("more bytes arrived than were written");
 }
 
-void ReadEvent() { Form1->ServerSocket1ClientRead(Form1->ServerSocket1, H->Connection); }
+void ReadEvent() {
+  H->BytesRead += std::size_t(H->Connection->ReceiveLength());
+  ++H->ReadEvents;
+  if (H->Client)
+    Form1->ClientSocket1Read(Form1->ClientSocket1, H->Connection);
+  else
+    Form1->ServerSocket1ClientRead(Form1->ServerSocket1, H->Connection);
+}
 
 void ShowMessageSeam(const std::string& Text) {
   H->Boxes.push_back(Text);
@@ -259,7 +281,8 @@ void Check(const char* Where) {
     if (IsLakeCell(i) && Cells[i]->Color() != clMaroon) Mismatch("lake " + std::to_string(i) + " lost its colour");
     if (Cells[i]->Color() != M.Colours[i]) Mismatch("cell " + std::to_string(i) + " has the wrong colour");
   }
-  if (OppSelRow < 0 || OppSelRow >= 12 || OppSelCol < 0 || OppSelCol >= 10) Mismatch("opponent selection off the board");
+  if (OppSelRow < 0 || OppSelRow >= 12 || OppSelCol < 0 || OppSelCol >= 10)
+    Mismatch("opponent selection off the board");
   if (OppSelRow != M.OppSelRow || OppSelCol != M.OppSelCol) Mismatch("opponent selection differs");
   for (std::size_t k = 0; k < Counters.size(); ++k) {
     const std::string& Caption = Counters[k]->Caption();
@@ -267,10 +290,13 @@ void Check(const char* Where) {
     if (Caption != std::to_string(M.Counters[k]))
       Mismatch("counter " + std::to_string(k) + " is " + Caption + ", expected " + std::to_string(M.Counters[k]));
   }
-  if (PieceTotal != M.PieceTotal) Mismatch("PieceTotal " + std::to_string(PieceTotal) + " vs " + std::to_string(M.PieceTotal));
+  if (PieceTotal != M.PieceTotal)
+    Mismatch("PieceTotal " + std::to_string(PieceTotal) + " vs " + std::to_string(M.PieceTotal));
   if (BoardReceived != M.BoardReceived) Mismatch("BoardReceived differs");
   if (MyTurn != M.MyTurn) Mismatch("MyTurn differs");
   if (ServerSetupDone != M.ServerSetupDone) Mismatch("ServerSetupDone changed");
+  if (PlacedCount != M.PlacedCount || SelRow != M.SelRow || SelCol != M.SelCol || MoveMade != M.MoveMade)
+    Mismatch("the player's own placement or selection changed");
   if (StatusLine->Caption() != M.Status) Mismatch("status line reads [" + StatusLine->Caption() + "]");
   if (H->Boxes != M.Boxes) Mismatch("message boxes differ (" + std::to_string(H->Boxes.size()) + " shown)");
   if (H->Terminations != M.Terminations) Mismatch("ending asked for a different number of times");
@@ -292,9 +318,10 @@ void Read(const std::string& Bytes, const char* Where) {
   Check(Where);
 }
 
-std::string ClientSetupImage() {
+// A side's image after placing its pieces in index order from FirstRow.
+std::string SetupImage(int FirstRow, unsigned char Bit = 0) {
   std::string Image(120, ' ');
-  for (int i = 0; i < 40; ++i) Image[std::size_t(i)] = SetupOrder[std::size_t(i)];
+  for (int i = 0; i < 40; ++i) Image[std::size_t(FirstRow * 10 + i)] = char(SetupOrder[std::size_t(i)] | Bit);
   return Image;
 }
 
@@ -311,6 +338,11 @@ void Snapshot() {
   M.BoardReceived = BoardReceived;
   M.MyTurn = MyTurn;
   M.ServerSetupDone = ServerSetupDone;
+  M.Client = H->Client;
+  M.PlacedCount = PlacedCount;
+  M.SelRow = SelRow;
+  M.SelCol = SelCol;
+  M.MoveMade = MoveMade;
   M.OppSelRow = OppSelRow;
   M.OppSelCol = OppSelCol;
   M.Status = StatusLine->Caption();
@@ -327,8 +359,50 @@ void Drain(std::size_t Count) {
   H->PeerReceived.clear();
 }
 
-// The state of a freshly started server whose opponent is bound, then the
-// chosen point of a game reached by the program's own steps.
+void StartServerGame(TStart Start) {
+  if (Start != TStart::Fresh) {
+    // The server completes its setup before anything arrived from the client.
+    PeerSocket = nullptr;
+    for (int i = 80; i < 120; ++i) Cells[i]->FFOnClick(nullptr);
+    PeerSocket = H->Connection;
+  }
+  if (Start == TStart::OpponentsTurn || Start == TStart::OwnTurn) {
+    Put(SetupImage(0));
+    ReadEvent();
+    Drain(120);
+    // The server's own clicks: select (8,9) and, for the opponent's turn, move it up.
+    Cells[89]->FFOnClick(nullptr);
+    if (Start == TStart::OpponentsTurn) Cells[79]->FFOnClick(nullptr);
+    Drain(Start == TStart::OpponentsTurn ? 125 : 5);
+  }
+}
+
+void StartClientGame(TStart Start) {
+  if (Start != TStart::Fresh) {
+    // The client's setup board leaves with its 40th piece.
+    for (int i = 0; i < 40; ++i) Cells[i]->FFOnClick(nullptr);
+    Drain(120);
+  }
+  if (Start == TStart::OpponentsTurn || Start == TStart::OwnTurn) {
+    // The server's setup board; the server moves first.
+    Put(SetupImage(8));
+    ReadEvent();
+  }
+  if (Start == TStart::OwnTurn) {
+    // The server's first move, (8,9) up to (7,9), then the client selects (3,9).
+    std::string Image = SetupImage(0, 0x80);
+    const std::string Server = SetupImage(8);
+    std::copy(Server.begin() + 80, Server.end(), Image.begin() + 80);
+    std::swap(Image[79], Image[89]);
+    Put(Image);
+    ReadEvent();
+    Cells[39]->FFOnClick(nullptr);
+    Drain(5);
+  }
+}
+
+// The state of a freshly started program whose opponent is connected, then
+// the chosen point of a game reached by the program's own steps.
 void StartGame(TStart Start) {
   TakeFromPeer();
   H->PeerReceived.clear();
@@ -348,23 +422,12 @@ void StartGame(TStart Start) {
     Cells[i]->SetColor(IsLakeCell(i) ? clMaroon : clOlive);
   }
   for (std::size_t k = 0; k < Counters.size(); ++k) Counters[k]->SetCaption(std::to_string(PieceKinds[k].Count));
-  StatusLine->SetCaption("Hru začínáš ty");
+  StatusLine->SetCaption(H->Client ? "Hru začíná protihráč" : "Hru začínáš ty");
   PeerSocket = H->Connection;
-  if (Start != TStart::Fresh) {
-    // The server completes its setup before anything arrived from the client.
-    PeerSocket = nullptr;
-    for (int i = 80; i < 120; ++i) Cells[i]->FFOnClick(nullptr);
-    PeerSocket = H->Connection;
-  }
-  if (Start == TStart::OpponentsTurn || Start == TStart::OwnTurn) {
-    Put(ClientSetupImage());
-    ReadEvent();
-    Drain(120);
-    // The server's own clicks: select (8,9) and, for the opponent's turn, move it up.
-    Cells[89]->FFOnClick(nullptr);
-    if (Start == TStart::OpponentsTurn) Cells[79]->FFOnClick(nullptr);
-    Drain(Start == TStart::OpponentsTurn ? 125 : 5);
-  }
+  if (H->Client)
+    StartClientGame(Start);
+  else
+    StartServerGame(Start);
   H->PeerReceived.clear();
   Snapshot();
   Check("start");
@@ -417,7 +480,8 @@ void FinishInput() {
   if (!Pending.empty()) {
     const unsigned char First = static_cast<unsigned char>(Pending[0]);
     const std::size_t Missing = LengthOf(First) - Pending.size();
-    Read(std::string(Missing, First == 'B' || First == 'p' || First == 'r' ? '\0' : ' '), "completing the last message");
+    Read(std::string(Missing, First == 'B' || First == 'p' || First == 'r' ? '\0' : ' '),
+         "completing the last message");
   }
   const bool AtOrigin = OppSelRow == 0 && OppSelCol == 0;
   Read(AtOrigin ? std::string("B\0\1\0\1", 5) : std::string("B\0\0\0\0", 5), "framing probe");
@@ -441,6 +505,40 @@ void SendWithoutDelay(quint16 LocalPort, quint16 RemotePort) {
   Fail("the program's end of the connection was not found");
 }
 
+// The harness raises the read events itself, each once a whole read is in the
+// connection, so that every read carries exactly the bytes it chose.
+void ConnectAsServer() {
+  QTcpServer Probe;
+  Probe.listen(QHostAddress::LocalHost, 0);
+  const int Port = Probe.serverPort();
+  Probe.close();
+  Form1->Edit1->SetText(std::to_string(Port));
+  Form1->Button1->Click();
+  if (Role() != TRole::Server) Fail("the server role could not be taken");
+  const TSocketNotifyEvent Announce = Form1->ServerSocket1->OnClientConnect;
+  Form1->ServerSocket1->OnClientConnect = [Announce](TObject* Sender, TCustomWinSocket* Socket) {
+    H->Connection = Socket;
+    Announce(Sender, Socket);
+  };
+  Form1->ServerSocket1->OnClientRead = [](TObject*, TCustomWinSocket*) {};
+  H->Peer = new QTcpSocket;
+  H->Peer->connectToHost(QHostAddress::LocalHost, quint16(Port));
+  if (!PumpUntil([] { return H->Connection != nullptr && H->Peer->state() == QAbstractSocket::ConnectedState; }))
+    Fail("the peer could not connect");
+}
+
+void ConnectAsClient() {
+  if (!H->Host.listen(QHostAddress::LocalHost, 0)) Fail("no port to listen on");
+  Form1->ClientSocket1->OnRead = [](TObject*, TCustomWinSocket*) {};
+  Form1->Edit1->SetText(std::to_string(H->Host.serverPort()));
+  Form1->Edit2->SetText("127.0.0.1");
+  Form1->Button2->Click();
+  if (!PumpUntil([] { return H->Host.hasPendingConnections() && Role() == TRole::Client; }))
+    Fail("the client role could not be taken");
+  H->Peer = H->Host.nextPendingConnection();
+  H->Connection = Form1->ClientSocket1->Socket();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -450,32 +548,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetSeams({ShowMessageSeam, [](unsigned) {}, [] { ++H->Terminations; }});
   Application.CreateForm(Form1);
 
-  QTcpServer Probe;
-  Probe.listen(QHostAddress::LocalHost, 0);
-  const int Port = Probe.serverPort();
-  Probe.close();
-  Form1->Edit1->SetText(std::to_string(Port));
-  Form1->Button1->Click();
-  if (Role() != TRole::Server) Fail("the server role could not be taken");
-
-  // The harness raises the read events itself, each once a whole read is in
-  // the connection, so that every read carries exactly the bytes it chose.
-  const TSocketNotifyEvent Announce = Form1->ServerSocket1->OnClientConnect;
-  Form1->ServerSocket1->OnClientConnect = [Announce](TObject* Sender, TCustomWinSocket* Socket) {
-    H->Connection = Socket;
-    Announce(Sender, Socket);
-  };
-  Form1->ServerSocket1->OnClientRead = [](TObject*, TCustomWinSocket*) {};
-  H->Peer.connectToHost(QHostAddress::LocalHost, quint16(Port));
-  if (!PumpUntil([] { return H->Connection != nullptr && H->Peer.state() == QAbstractSocket::ConnectedState; }))
-    Fail("the peer could not connect");
+  const char* Setting = std::getenv("TARVENKA_FUZZ_ROLE");
+  H->Client = Setting != nullptr && std::string_view(Setting) == "client";
+  if (H->Client)
+    ConnectAsClient();
+  else
+    ConnectAsServer();
   // Small writes follow each other at once on both ends; waiting for
   // delayed acknowledgements would make every input cost tens of milliseconds.
-  H->Peer.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  SendWithoutDelay(H->Peer.peerPort(), H->Peer.localPort());
+  H->Peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  SendWithoutDelay(H->Peer->peerPort(), H->Peer->localPort());
   // An empty read binds the connection as the opponent.
   ReadEvent();
-  if (PeerSocket != H->Connection) Fail("the connection was not bound");
+  if (PeerSocket != H->Connection) Fail("the connection is not the opponent's");
+  std::atexit([] {
+    std::fprintf(stderr,
+                 "receive_fuzzer: %llu inputs, %llu bytes of input streams, %llu read events, %llu bytes read\n",
+                 H->Inputs, H->StreamBytes, H->ReadEvents, H->BytesRead);
+  });
   return 0;
 }
 
@@ -483,6 +573,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const unsigned char Control = Size > 0 ? Data[0] : 0;
   StartGame(TStart(Control & 0x03));
   H->Reads = CutIntoReads(Data, Size, (Control & AlignedBit) != 0);
+  ++H->Inputs;
+  for (const std::string& Read : H->Reads) H->StreamBytes += Read.size();
   H->Nested = (Control & NestedBit) != 0;
   while (!H->Reads.empty()) {
     const std::string Next = std::move(H->Reads.front());

@@ -154,7 +154,9 @@ void ExpectConsistent() {
     const unsigned char Byte = Board[i];
     const std::string Expected = Byte == ' ' ? "" : (Byte & 0x80) ? "x" : std::string(1, char(Byte));
     EXPECT_EQ(Cells[i]->Caption(), Expected) << "cell " << i << ", byte " << int(Byte);
-    if (IsLake(int(i) / 10, int(i) % 10)) EXPECT_EQ(Cells[i]->Color(), clMaroon) << "lake " << i;
+    if (IsLake(int(i) / 10, int(i) % 10)) {
+      EXPECT_EQ(Cells[i]->Color(), clMaroon) << "lake " << i;
+    }
   }
   EXPECT_TRUE(OppSelRow >= 0 && OppSelRow < BoardRows && OppSelCol >= 0 && OppSelCol < BoardCols);
   for (TLabel* Counter : Counters) {
@@ -175,9 +177,8 @@ protected:
 
   std::size_t Count(const std::string& Text) const { return std::size_t(std::ranges::count(Messages, Text)); }
   std::size_t Announcements() const {
-    return std::size_t(std::ranges::count_if(Messages, [](const std::string& Text) {
-      return Text.starts_with("Pripojil se klient ");
-    }));
+    return std::size_t(std::ranges::count_if(
+        Messages, [](const std::string& Text) { return Text.starts_with("Pripojil se klient "); }));
   }
 
   // Connects the opponent and waits until the server has announced it.
@@ -242,6 +243,8 @@ public:
   TFlooder(int Fd, std::uint64_t Bytes, std::string Final)
       : FFd(Fd), FBytes(Bytes), FFinal(std::move(Final)), FThread([this] { Run(); }) {}
   ~TFlooder() {
+    // A write that waits for a program that stopped reading ends here.
+    shutdown(FFd, SHUT_RDWR);
     FThread.join();
     close(FFd);
   }
@@ -287,6 +290,21 @@ private:
   std::thread FThread;
 };
 
+// How far the resident size may grow during a flood. Buffering what arrives
+// without a limit grows it by tens of megabytes; AddressSanitizer adds its
+// quarantine of freed blocks (8 MB in the sanitizer preset) and shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long FloodGrowthLimitKb = 40 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long FloodGrowthLimitKb = 40 * 1024;
+#else
+constexpr long FloodGrowthLimitKb = 16 * 1024;
+#endif
+#else
+constexpr long FloodGrowthLimitKb = 16 * 1024;
+#endif
+
 std::uint64_t FloodMegabytes() {
   const char* Setting = std::getenv("TARVENKA_FLOOD_MB");
   return Setting ? std::strtoull(Setting, nullptr, 10) : 50;
@@ -309,38 +327,43 @@ TEST_F(HostileServer, FloodOfRandomBytesKeepsMemoryBoundedAndTheLoopRunning) {
   for (std::size_t i = 0; i < BoardSize; ++i)
     Expected[i] = Final[i] == ' ' ? ' ' : static_cast<unsigned char>(Final[i]) ^ 0x80;
 
-  // The loop must keep handling other events between the reads.
-  int Ticks = 0;
+  // The loop must keep handling other events between the reads: a timer
+  // that finds the board changed since its last tick ran between two reads.
+  int TicksBetweenReads = 0;
+  TBoard Seen = Board;
   QTimer Ticker;
-  QObject::connect(&Ticker, &QTimer::timeout, [&] { ++Ticks; });
-  Ticker.start(20);
+  QObject::connect(&Ticker, &QTimer::timeout, [&] {
+    if (Board != Seen) ++TicksBetweenReads;
+    Seen = Board;
+  });
+  Ticker.start(10);
 
   const long RssBefore = StatusKb("VmRSS");
   const std::uint64_t Total = FloodMegabytes() * 1024 * 1024;
-  int TicksWhileFlooding = 0;
-  {
-    TFlooder Flooder(Fd, Total, Final);
-    ASSERT_TRUE(WaitUntil([&] { return Flooder.Done(); }, std::chrono::seconds(280)))
-        << Flooder.Written() << " of " << Total << " bytes written";
-    TicksWhileFlooding = Ticks;
-    ASSERT_FALSE(Flooder.Failed()) << "the program dropped the connection";
-    ASSERT_TRUE(WaitUntil([&] { return Board == Expected; }, std::chrono::seconds(20)))
-        << "the last board did not arrive whole: the framing lost its place";
-  }
+  // The flooder's end stays open until the checks are done.
+  TFlooder Flooder(Fd, Total, Final);
+  ASSERT_TRUE(WaitUntil([&] { return Flooder.Done() && Board == Expected; }, std::chrono::seconds(280)))
+      << Flooder.Written() << " of " << Total << " bytes written; the last board "
+      << (Flooder.Done() ? "did not arrive whole: the framing lost its place" : "was not sent");
+  ASSERT_FALSE(Flooder.Failed()) << "the program dropped the connection";
+  Ticker.stop();
   const long Peak = StatusKb("VmHWM");
-  std::printf("flood: %llu bytes, RSS before %ld kB, peak %ld kB, timer ticks during the flood %d\n",
-              static_cast<unsigned long long>(Total), RssBefore, Peak, TicksWhileFlooding);
+  std::printf("flood: %llu bytes, RSS before %ld kB, peak %ld kB, timer ticks between reads %d\n",
+              static_cast<unsigned long long>(Total), RssBefore, Peak, TicksBetweenReads);
 
-  EXPECT_LT(Peak - RssBefore, 150 * 1024) << "memory grew with the flood";
-  EXPECT_GE(TicksWhileFlooding, 20) << "timer events starved while the bytes came in";
+  EXPECT_LT(Peak - RssBefore, FloodGrowthLimitKb) << "memory grew with the flood";
+  EXPECT_GE(TicksBetweenReads, 10) << "timer events starved while the bytes came in";
   EXPECT_EQ(Messages.size(), 2u) << "only the server's and the connection's announcements: " << Messages.back();
   EXPECT_FALSE(Application.Terminated());
   EXPECT_EQ(Role(), TRole::Server);
   EXPECT_TRUE(MyTurn);
   EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
   EXPECT_EQ(PlacedCount, 40);
+  EXPECT_EQ(SelRow, -1);
   EXPECT_TRUE(ServerSetupDone);
   EXPECT_NE(Before, Board);
+  ASSERT_NE(PeerSocket, nullptr);
+  EXPECT_TRUE(PeerSocket->Connected()) << "the flooding opponent is still the connection played with";
   ExpectConsistent();
 }
 
@@ -540,13 +563,13 @@ TEST_F(HostilePlay, SelectionsOffTheBoardColourNothingAndAreNotStored) {
   ASSERT_TRUE(WaitUntil([] { return Cells[34]->Color() == clBlue; }));
   const TLocalState Before = TLocalState::Take();
   const std::string OffTheBoard[] = {
-      std::string("B\x19\x05\0\0", 5),          // row 255
-      std::string("B\0\0\x19\x05", 5),          // column 255
-      std::string("B\xff\xff\xff\xff", 5),      // row and column 2805
-      std::string("B\x01\x02\0\0", 5),          // row 12
-      std::string("B\0\0\x01\0", 5),            // column 10
-      std::string("B\0\x0b\0\x0a", 5),          // row 11 but column 10
-      std::string("B\x80\0\x80\0", 5),          // bytes that are negative as signed chars
+      std::string("B\x19\x05\0\0", 5),      // row 255
+      std::string("B\0\0\x19\x05", 5),      // column 255
+      std::string("B\xff\xff\xff\xff", 5),  // row and column 2805
+      std::string("B\x01\x02\0\0", 5),      // row 12
+      std::string("B\0\0\x01\0", 5),        // column 10
+      std::string("B\0\x0b\0\x0a", 5),      // row 11 but column 10
+      std::string("B\x80\0\x80\0", 5),      // bytes that are negative as signed chars
   };
   for (const std::string& Selection : OffTheBoard) Client.Send(Selection);
   // A valid selection after them shows they were all read.
