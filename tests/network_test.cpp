@@ -123,7 +123,7 @@ TEST_F(PlayingServerTest, SelectionOffTheBoardIsNotTakenIn) {
   Client.Send(std::string("B\0\3\0\4", 5));
   ASSERT_TRUE(WaitUntil([] { return Cells[34]->Color() == clBlue; }));
   Client.Send(std::string("B\x19\x05\0\0", 5));  // row 255
-  Client.Send(std::string("B\0\1\1\0", 5));       // column 10
+  Client.Send(std::string("B\0\1\1\0", 5));      // column 10
   Client.Send("S");
   ASSERT_TRUE(WaitUntil([] { return Cells[34]->Color() == clOlive; }));
   EXPECT_EQ(OppSelRow, 3);

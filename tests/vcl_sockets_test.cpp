@@ -176,9 +176,8 @@ TEST_P(ClientLeaves, ServerAnnouncesTheDisconnectOnce) {
   EXPECT_EQ(ServerGot[Accepted[1]], "remiza2");
 }
 
-INSTANTIATE_TEST_SUITE_P(How, ClientLeaves, ::testing::Values(true, false), [](const auto& Info) {
-  return std::string(Info.param ? "Closes" : "IsDestroyed");
-});
+INSTANTIATE_TEST_SUITE_P(How, ClientLeaves, ::testing::Values(true, false),
+                         [](const auto& Info) { return std::string(Info.param ? "Closes" : "IsDestroyed"); });
 
 TEST_F(Sockets, ServerAcceptsFurtherClientsAndKeepsThemApart) {
   Connect();
@@ -238,9 +237,8 @@ TEST_P(RefusedConnection, ReportsThroughOnErrorAndOnceMoreUnlessCleared) {
   ASSERT_TRUE(WaitUntil([&] { return Client->Active() && Accepted.size() == 1; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Code, RefusedConnection, ::testing::Values(false, true), [](const auto& Info) {
-  return std::string(Info.param ? "Cleared" : "LeftAsItCame");
-});
+INSTANTIATE_TEST_SUITE_P(Code, RefusedConnection, ::testing::Values(false, true),
+                         [](const auto& Info) { return std::string(Info.param ? "Cleared" : "LeftAsItCame"); });
 
 TEST_F(Sockets, RefusedWithoutHandlerIsStillReported) {
   Client->OnError = nullptr;

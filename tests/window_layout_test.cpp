@@ -65,20 +65,20 @@ struct LegendRow {
 };
 
 constexpr LegendRow LegendRows[] = {
-    {"Label3", "9 - Maršál", "Label14", "1"},        {"Label5", "8 - Generál", "Label15", "1"},
-    {"Label6", "7 - Kapitán", "Label16", "2"},       {"Label7", "6 - Kadet", "Label17", "3"},
-    {"Label8", "5 - Kaprál", "Label18", "4"},        {"Label9", "4 - Střelec", "Label19", "5"},
-    {"Label4", "3 - Průzkumník ", "Label20", "8"},   {"Label10", "2 - Minér", "Label21", "6"},
-    {"Label11", "1 - Špión", "Label22", "1"},        {"Label12", "M - Minové pole", "Label23", "8"},
+    {"Label3", "9 - Maršál", "Label14", "1"},      {"Label5", "8 - Generál", "Label15", "1"},
+    {"Label6", "7 - Kapitán", "Label16", "2"},     {"Label7", "6 - Kadet", "Label17", "3"},
+    {"Label8", "5 - Kaprál", "Label18", "4"},      {"Label9", "4 - Střelec", "Label19", "5"},
+    {"Label4", "3 - Průzkumník ", "Label20", "8"}, {"Label10", "2 - Minér", "Label21", "6"},
+    {"Label11", "1 - Špión", "Label22", "1"},      {"Label12", "M - Minové pole", "Label23", "8"},
     {"Label13", "V - Vlajka", "Label24", "1"},
 };
 
 std::vector<ControlCase> AllControls() {
   std::vector<ControlCase> Cases = {
-      {"Button1", 0, 400, 65, 25, "Server", 11},  {"Button2", 0, 432, 65, 25, "Klient", 11},
-      {"Label1", 72, 408, Auto, Auto, "Port:", 11}, {"Edit1", 96, 408, 57, 21, "1234", 11},
-      {"Label2", 72, 432, Auto, Auto, "IP:", 11},   {"Edit2", 96, 432, 81, 21, "", 11},
-      {"Label25", 336, 352, Auto, Auto, "", 11},    {"Label26", 432, 0, 53, 41, "počet figur ", 11},
+      {"Button1", 0, 400, 65, 25, "Server", 11},           {"Button2", 0, 432, 65, 25, "Klient", 11},
+      {"Label1", 72, 408, Auto, Auto, "Port:", 11},        {"Edit1", 96, 408, 57, 21, "1234", 11},
+      {"Label2", 72, 432, Auto, Auto, "IP:", 11},          {"Edit2", 96, 432, 81, 21, "", 11},
+      {"Label25", 336, 352, Auto, Auto, "", 11},           {"Label26", 432, 0, 53, 41, "počet figur ", 11},
       {"Label27", 432, 40, Auto, Auto, "protihráče ", 11}, {"Label28", 296, 432, Auto, Auto, nullptr, 11},
   };
   int Top = 64;
@@ -226,8 +226,7 @@ TEST_F(WindowLayout, CellGridGeometryColoursAndCaptions) {
     ASSERT_NE(Hit, nullptr);
     EXPECT_EQ(Hit->objectName().toStdString(), Cell->Name());
     EXPECT_EQ(Hit->font().pixelSize(), 11) << "cells write in the window's font";
-    for (const QPoint Corner : {QPoint(Cell->Left(), Cell->Top()), Centre,
-                                QPoint(Cell->Left() + 29, Cell->Top() + 29)})
+    for (const QPoint Corner : {QPoint(Cell->Left(), Cell->Top()), Centre, QPoint(Cell->Left() + 29, Cell->Top() + 29)})
       EXPECT_EQ(Shot.pixelColor(Corner), Lake ? Maroon : Olive) << Corner.x() << "," << Corner.y();
   }
   // One pixel of the window shows between neighbours.
@@ -295,8 +294,7 @@ TEST_F(WindowLayout, EscapeDoesNothingWhileServerButtonIsDisabled) {
 
 TEST_F(WindowLayout, OtherKeysDoNotChooseARole) {
   Form1->Edit1->SetText(IntToStr(FreePort()));
-  for (const Qt::Key Key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
-    QTest::keyClick(FormWidget(), Key);
+  for (const Qt::Key Key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) QTest::keyClick(FormWidget(), Key);
   Settle();
   EXPECT_TRUE(Messages.empty());
   EXPECT_FALSE(Form1->ServerSocket1->Active());

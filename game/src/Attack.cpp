@@ -16,10 +16,10 @@ struct TEffect {
 
 // Indexed by TOutcome.
 constexpr TEffect Effects[] = {
-    {true, false, 1},    // AttackerWins
-    {true, true, 2},     // BothRemoved
-    {false, true, 0},    // AttackerRemoved
-    {false, false, 0},   // FlagTaken
+    {true, false, 1},   // AttackerWins
+    {true, true, 2},    // BothRemoved
+    {false, true, 0},   // AttackerRemoved
+    {false, false, 0},  // FlagTaken
 };
 
 void Clear(TNLabel& Cell, int Index) {

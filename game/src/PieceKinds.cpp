@@ -6,6 +6,4 @@ int KindIndex(unsigned char Symbol) {
   return -1;
 }
 
-bool IsLake(int Row, int Col) {
-  return Row >= 4 && Row <= 7 && (Col == 2 || Col == 3 || Col == 6 || Col == 7);
-}
+bool IsLake(int Row, int Col) { return Row >= 4 && Row <= 7 && (Col == 2 || Col == 3 || Col == 6 || Col == 7); }

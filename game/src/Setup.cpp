@@ -26,8 +26,6 @@ void TNLabel::SetupClick() {
         SelRow = -1;
       }
       break;
-    case TRole::None:
-      ShowMessage("Nastavte klient nebo server");
-      break;
+    case TRole::None: ShowMessage("Nastavte klient nebo server"); break;
   }
 }

@@ -26,6 +26,7 @@ TClientSocket::TClientSocket(TComponent* AOwner) : TComponent(AOwner) {
     if (OnRead) vcl::Invoke([this] { OnRead(this, FSocket.get()); });
   });
   QObject::connect(Socket, &QTcpSocket::connected, Timer, &QTimer::stop);
+  QObject::connect(Socket, &QTcpSocket::connected, Socket, [Socket] { SendAtOnce(Socket); });
   QObject::connect(Socket, &QAbstractSocket::errorOccurred, Socket, [this](QAbstractSocket::SocketError Error) {
     // The server hanging up only ends the client role; it is no error.
     if (Error != QAbstractSocket::RemoteHostClosedError) FailConnection(*this, Error);
@@ -57,8 +58,7 @@ static bool Idle(const TCustomWinSocket* Socket) {
 
 void TClientSocket::SetPort(int Value) {
   if (Value == FPort) return;
-  if (Value < 1 || Value > 65535)
-    throw ESocketError("Port " + std::to_string(Value) + " není v rozsahu 1 až 65535");
+  if (Value < 1 || Value > 65535) throw ESocketError("Port " + std::to_string(Value) + " není v rozsahu 1 až 65535");
   if (!Idle(FSocket.get())) throw ESocketError("Port nelze změnit během spojení");
   FPort = Value;
 }

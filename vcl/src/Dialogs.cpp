@@ -10,8 +10,7 @@ void ShowMessage(const std::string& Text) {
     CurrentSeams().ShowMessage(Text);
     return;
   }
-  QMessageBox Box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(Text),
-                  QMessageBox::Ok);
+  QMessageBox Box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(Text), QMessageBox::Ok);
   Box.setTextFormat(Qt::PlainText);
   Box.exec();
 }

@@ -65,9 +65,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<TWidgetH
 
 std::string TForm::Caption() const { return Host().Widget()->windowTitle().toStdString(); }
 
-void TForm::SetCaption(const std::string& Value) {
-  Host().Widget()->setWindowTitle(QString::fromStdString(Value));
-}
+void TForm::SetCaption(const std::string& Value) { Host().Widget()->setWindowTitle(QString::fromStdString(Value)); }
 
 int TForm::ClientWidth() const { return Host().Widget()->width(); }
 int TForm::ClientHeight() const { return Host().Widget()->height(); }

@@ -92,8 +92,7 @@ void TServerListener::Fail(TCustomWinSocket* Connection, QAbstractSocket::Socket
 }
 
 static void CheckPort(int Port) {
-  if (Port < 1 || Port > 65535)
-    throw ESocketError("Port " + std::to_string(Port) + " není v rozsahu 1 až 65535");
+  if (Port < 1 || Port > 65535) throw ESocketError("Port " + std::to_string(Port) + " není v rozsahu 1 až 65535");
 }
 
 TServerSocket::TServerSocket(TComponent* AOwner) : TComponent(AOwner) {}

@@ -11,8 +11,14 @@ TSocketLink::~TSocketLink() {
   FSocket->deleteLater();
 }
 
+void SendAtOnce(QTcpSocket* Socket) {
+  // A board and the deselection that follows it must not wait for each other's acknowledgement.
+  Socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
 std::unique_ptr<TCustomWinSocket> TSocketLink::Wrap(QTcpSocket* Socket) {
   Socket->setReadBufferSize(ReadBufferLimit);
+  SendAtOnce(Socket);
   return std::unique_ptr<TCustomWinSocket>(new TCustomWinSocket(std::make_unique<TSocketLink>(Socket)));
 }
 

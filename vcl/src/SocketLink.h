@@ -27,6 +27,9 @@ private:
 // Keeps memory bounded whatever a peer sends: the kernel holds the rest.
 inline constexpr qint64 ReadBufferLimit = 64 * 1024;
 
+// Turns off the batching of small writes on a connected socket.
+void SendAtOnce(QTcpSocket* Socket);
+
 struct TSocketFailure {
   int Code;
   std::string Report;

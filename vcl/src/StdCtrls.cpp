@@ -29,13 +29,10 @@ protected:
     QPainter(this).fillRect(rect(), FBackground);
     QLabel::paintEvent(Event);
   }
-  void mousePressEvent(QMouseEvent* Event) override {
-    FPressed = Event->button() == Qt::LeftButton;
-  }
+  void mousePressEvent(QMouseEvent* Event) override { FPressed = Event->button() == Qt::LeftButton; }
   void mouseReleaseEvent(QMouseEvent* Event) override {
     const bool WasPressed = std::exchange(FPressed, false);
-    if (WasPressed && Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) &&
-        Clicked)
+    if (WasPressed && Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && Clicked)
       Clicked();
   }
 
@@ -102,9 +99,7 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, std::make_unique<TWid
   QObject::connect(Button, &QPushButton::clicked, Button, [this] { Click(); });
 }
 
-std::string TButton::Caption() const {
-  return static_cast<QPushButton*>(Host().Widget())->text().toStdString();
-}
+std::string TButton::Caption() const { return static_cast<QPushButton*>(Host().Widget())->text().toStdString(); }
 
 void TButton::SetCaption(const std::string& Value) {
   static_cast<QPushButton*>(Host().Widget())->setText(QString::fromStdString(Value));

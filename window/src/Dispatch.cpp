@@ -49,14 +49,9 @@ void TForm1::Dispatch(std::string_view Text, TCustomWinSocket* Socket) {
         ColourOpponentSelection(clBlue);
       }
       break;
-    case TMessageKind::Deselection:
-      ColourOpponentSelection(clOlive);
-      break;
-    case TMessageKind::Board:
-      TakeInBoard(Text, Socket);
-      break;
-    case TMessageKind::Unknown:
-      break;
+    case TMessageKind::Deselection: ColourOpponentSelection(clOlive); break;
+    case TMessageKind::Board: TakeInBoard(Text, Socket); break;
+    case TMessageKind::Unknown: break;
   }
 }
 

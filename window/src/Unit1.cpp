@@ -119,9 +119,7 @@ void TForm1::BindEvents() {
   Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
   Button2->OnClick = [this](TObject* Sender) { Button2Click(Sender); };
   ServerSocket1->OnClientConnect = [this](TObject* S, TCustomWinSocket* C) { ServerSocket1ClientConnect(S, C); };
-  ServerSocket1->OnClientDisconnect = [this](TObject* S, TCustomWinSocket* C) {
-    ServerSocket1ClientDisconnect(S, C);
-  };
+  ServerSocket1->OnClientDisconnect = [this](TObject* S, TCustomWinSocket* C) { ServerSocket1ClientDisconnect(S, C); };
   ServerSocket1->OnClientRead = [this](TObject* S, TCustomWinSocket* C) { ServerSocket1ClientRead(S, C); };
   ServerSocket1->OnClientError = [this](TObject* S, TCustomWinSocket* C, TErrorEvent E, int& Code) {
     ServerSocket1ClientError(S, C, E, Code);

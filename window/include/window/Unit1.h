@@ -54,8 +54,7 @@ public:
   void ServerSocket1ClientConnect(TObject* Sender, TCustomWinSocket* Socket);
   void ServerSocket1ClientDisconnect(TObject* Sender, TCustomWinSocket* Socket);
   void ClientSocket1Error(TObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode);
-  void ServerSocket1ClientError(TObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent,
-                                int& ErrorCode);
+  void ServerSocket1ClientError(TObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode);
 
 private:
   void CreateControls();
