@@ -36,6 +36,10 @@ def mbps(b):
     return b["bytes_per_second"] / 1e6
 
 
+def wakeups(count):
+    return f"{count} wakeup" + ("" if count == 1 else "s")
+
+
 def verdict(ok):
     return "**met**" if ok else "**missed**"
 
@@ -94,7 +98,7 @@ def main():
 
     b = bench("BM_MoveClick")
     row("a move click: select + move + end of turn, board handed to the socket",
-        "Google Benchmark, two real mouse events on real cells, peer draining over loopback",
+        "Google Benchmark, two real clicks (press and release events) on real cells, peer draining over loopback",
         f"**{us(b):.1f} µs** (CPU {us(b, 'cpu_time'):.1f} µs)", "—", "≤ 20 µs", us(b, "cpu_time") <= 20)
     b = bench("BM_MoveClickPainted")
     row("the same click and its frame painted", "as above, then the window's pending update handled",
@@ -132,11 +136,11 @@ def main():
     for key, label in (("idle_at_start", "idle at start"), ("idle_waiting", "idle waiting for the opponent's move")):
         i, f = session[key], session["idle_floor"]
         w = session.get("idle_same_window")
-        same = f"; same window in plain Qt: {w['cpu_s'] * 1000:.1f} ms CPU, {w['switches']} wakeups" if w else ""
+        same = f"; same window in plain Qt: {w['cpu_s'] * 1000:.1f} ms CPU, {wakeups(w['switches'])}" if w else ""
         row(f"{label}, {i['seconds']:.0f} s", "real program on Xvfb; on-CPU time of all threads "
             "(/proc schedstat) and context switches of all threads",
-            f"**{i['cpu_s'] * 1000:.1f} ms CPU, {i['switches']} wakeups**",
-            f"floor: {f['cpu_s'] * 1000:.1f} ms CPU, {f['switches']} wakeups{same}",
+            f"**{i['cpu_s'] * 1000:.1f} ms CPU, {wakeups(i['switches'])}**",
+            f"floor: {f['cpu_s'] * 1000:.1f} ms CPU, {wakeups(f['switches'])}{same}",
             "≈ 0 (≤ 2 wakeups, < 5 ms CPU)", i["switches"] <= 2 and i["cpu_s"] < 0.005)
 
     print("| figure | how | measured | floor or comparison | budget | verdict |")
