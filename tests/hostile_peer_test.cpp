@@ -20,25 +20,13 @@
 #include <thread>
 
 #include "GameFixture.h"
+#include "Images.h"
 #include "game/PieceKinds.h"
 #include "game/Unit2.h"
 #include "vcl/Forms.h"
 #include "window/Unit1.h"
 
 namespace {
-
-std::string Blank() { return std::string(BoardSize, ' '); }
-
-// The image a side holds after placing its pieces in index order from FirstRow.
-std::string SetupImage(int FirstRow, unsigned char Bit = 0) {
-  std::string Image = Blank();
-  for (int i = 0; i < 40; ++i) Image[FirstRow * 10 + i] = char(SetupOrder[i] | Bit);
-  return Image;
-}
-
-void PlaceAll(int FirstRow, int Count = 40) {
-  for (int i = 0; i < Count; ++i) Cells[FirstRow * 10 + i]->FFOnClick(nullptr);
-}
 
 std::size_t LengthOf(unsigned char First) {
   switch (First) {
