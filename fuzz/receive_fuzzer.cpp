@@ -1,5 +1,5 @@
 // Fuzz target of the receive path. Whatever bytes the opponent's connection
-// carries, cut into reads wherever the input says, go through the server's
+// carries, cut into reads wherever the input says, go through the program's
 // read handler, the framing and the dispatch into the real main window and
 // game state. After every read a reference model of the wire format and of the
 // intake rules, written here from the message table alone, says what the game
@@ -15,10 +15,6 @@
 //   byte 1   n, the number of read lengths that follow
 //   n bytes  each byte c is a read of c + 1 bytes
 //   rest     the byte stream; what the listed reads leave of it is one more read
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -30,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -487,24 +482,6 @@ void FinishInput() {
   Read(AtOrigin ? std::string("B\0\1\0\1", 5) : std::string("B\0\0\0\0", 5), "framing probe");
 }
 
-// The program's end of the connection is the socket of this process whose
-// own port is LocalPort and whose peer's port is RemotePort.
-void SendWithoutDelay(quint16 LocalPort, quint16 RemotePort) {
-  for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    const int Fd = std::atoi(Entry.path().filename().c_str());
-    sockaddr_in Local{};
-    sockaddr_in Remote{};
-    socklen_t Length = sizeof Local;
-    if (getsockname(Fd, reinterpret_cast<sockaddr*>(&Local), &Length) != 0 || Local.sin_family != AF_INET) continue;
-    Length = sizeof Remote;
-    if (getpeername(Fd, reinterpret_cast<sockaddr*>(&Remote), &Length) != 0) continue;
-    if (ntohs(Local.sin_port) != LocalPort || ntohs(Remote.sin_port) != RemotePort) continue;
-    const int On = 1;
-    if (setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &On, sizeof On) == 0) return;
-  }
-  Fail("the program's end of the connection was not found");
-}
-
 // The harness raises the read events itself, each once a whole read is in the
 // connection, so that every read carries exactly the bytes it chose.
 void ConnectAsServer() {
@@ -554,10 +531,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ConnectAsClient();
   else
     ConnectAsServer();
-  // Small writes follow each other at once on both ends; waiting for
-  // delayed acknowledgements would make every input cost tens of milliseconds.
+  // The program sends without delay; the peer's small writes must not wait
+  // for delayed acknowledgements either, or every input costs milliseconds.
   H->Peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  SendWithoutDelay(H->Peer->peerPort(), H->Peer->localPort());
   // An empty read binds the connection as the opponent.
   ReadEvent();
   if (PeerSocket != H->Connection) Fail("the connection is not the opponent's");

@@ -202,7 +202,9 @@ TEST_F(BoardIntake, EveryByteIsToggledAndEveryCaptionRewritten) {
   EXPECT_EQ(CaptionAt(8, 3), "");
   EXPECT_EQ(CaptionAt(8, 0), "9");
   for (int i = 40; i < 80; ++i)
-    if (i != 50) EXPECT_EQ(Cells[std::size_t(i)]->Caption(), "") << i;
+    if (i != 50) {
+      EXPECT_EQ(Cells[std::size_t(i)]->Caption(), "") << i;
+    }
   // Lakes keep their colour; the intake touches no colour at all.
   EXPECT_EQ(CellAt(5, 2)->Color(), clMaroon);
   EXPECT_EQ(CellAt(5, 0)->Color(), clOlive);
@@ -456,7 +458,9 @@ TEST_F(GameFixture, AnyByteInAnyPositionIsTakenInByTheRules) {
     const bool Drawn = Messages.size() > BoxesBefore;
     Draws += Drawn;
     EXPECT_EQ(Drawn, !RuleHasMove(Image));
-    if (Drawn) EXPECT_EQ(Messages.back(), "Remiza, nemuzes se pohybovat");
+    if (Drawn) {
+      EXPECT_EQ(Messages.back(), "Remiza, nemuzes se pohybovat");
+    }
     const int Count = Occupied(Image);
     EXPECT_EQ(PieceTotal, Count);
     if (Count == TotalBefore)
