@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "Host.h"
+#include "Invoke.h"
 #include "vcl/Dialogs.h"
 
 namespace {

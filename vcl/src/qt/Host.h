@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "Invoke.h"
 #include "vcl/Graphics.h"
 
 class TWidgetHost {
@@ -23,12 +24,3 @@ private:
 
 QColor ToQColor(TColor Color);
 QFont ToQFont(const TFont& Font);
-
-namespace vcl {
-// Runs an event handler. An exception that leaves it is shown in a message
-// box, as the platform reports failed calls; nothing propagates into the loop.
-void Invoke(const std::function<void()>& Handler);
-// Runs Job once no handler is running any more, so that objects a handler may
-// still hold (a closed connection) outlive it.
-void AtRest(std::function<void()> Job);
-}  // namespace vcl
