@@ -13,7 +13,6 @@ Usage: two_players.py [path/to/Tarvenka]
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool).
 """
 
-import ctypes
 import os
 import shutil
 import signal
@@ -24,27 +23,17 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from xharness import (BLUE, BUTTON_CLIENT, BUTTON_SERVER, COUNTER_LEFT, COUNTER_TOP, EDIT_IP, EDIT_PORT, OLIVE,
+                      SETUP_ORDER, TIMEOUT, Display, Failure, cell_centre, cell_corner, die_with_parent, free_port,
+                      missing, stop, wait)
+
 SKIP = 77
-TIMEOUT = 20.0
-SETUP_ORDER = "VMMMMMMMM1222222333333334444455556667789"
 MIDGAME_SHOT = "/tmp/e2e_midgame.png"
 FAILURE_SHOT = "/tmp/e2e_failure.png"
 SERVER_ORIGIN = (0, 0)
 CLIENT_ORIGIN = (640, 0)
-
-# Client-area positions of the controls and board cells.
-BUTTON_SERVER = (32, 412)
-BUTTON_CLIENT = (32, 444)
-EDIT_PORT = (124, 418)
-EDIT_IP = (136, 442)
-OLIVE, BLUE, MAROON = (128, 128, 0), (0, 0, 255), (128, 0, 0)
-COUNTER_LEFT = 456
-COUNTER_TOP = {symbol: 64 + 24 * i for i, symbol in enumerate("987654321MV")}
-
-
-def cell_centre(r, c):
-    return 10 + 31 * c + 15, 10 + 31 * r + 15
-
 
 # ---------------------------------------------------------------- the game
 
@@ -175,19 +164,13 @@ def describe(message):
 # ---------------------------------------------------------------- harness
 
 
-class Failure(Exception):
-    pass
-
-
 class Harness:
     def __init__(self, binary):
         self.binary = binary
         self.step = "start"
         self.started = time.monotonic()
         self.tmp = tempfile.mkdtemp(prefix="tarvenka_e2e_")
-        self.xvfb = None
         self.display = None
-        self.env = None
         self.relay = None
         self.programs = {}
 
@@ -199,94 +182,35 @@ class Harness:
         self.log(f"step: {step}")
 
     def wait(self, condition, what, timeout=TIMEOUT, interval=0.1):
-        deadline = time.monotonic() + timeout
-        while True:
-            result = condition()
-            if result:
-                return result
-            for name, program in self.programs.items():
-                if program.proc.poll() is not None and not program.may_exit:
-                    raise Failure(f"the {name} program ended (exit code {program.proc.returncode}) "
-                                  f"while waiting for {what}")
-            if self.relay and self.relay.error:
-                raise Failure(f"relay: {self.relay.error} (while waiting for {what})")
-            if time.monotonic() > deadline:
-                raise Failure(f"timed out after {timeout:.0f}s waiting for {what}")
-            time.sleep(interval)
+        return wait(condition, what, timeout, interval, guard=self.still_going)
 
-    # -- X display and tools
+    def still_going(self, what):
+        for name, program in self.programs.items():
+            if program.proc.poll() is not None and not program.may_exit:
+                raise Failure(f"the {name} program ended (exit code {program.proc.returncode}) "
+                              f"while waiting for {what}")
+        if self.relay and self.relay.error:
+            raise Failure(f"relay: {self.relay.error} (while waiting for {what})")
 
     def start_display(self):
-        for n in range(150, 200):
-            if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                continue
-            with open(os.path.join(self.tmp, f"xvfb{n}.log"), "w") as log:
-                proc = subprocess.Popen(
-                    ["Xvfb", f":{n}", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
-                    stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, preexec_fn=die_with_parent)
-            env = dict(os.environ, DISPLAY=f":{n}")
-            deadline = time.monotonic() + TIMEOUT
-            while proc.poll() is None and time.monotonic() < deadline:
-                probe = subprocess.run(["xdotool", "getmouselocation"], env=env, capture_output=True, timeout=10)
-                # The display answers and it is ours, not one started meanwhile by someone else.
-                if probe.returncode == 0 and proc.poll() is None and lock_owner(n) == proc.pid:
-                    self.xvfb, self.display = proc, f":{n}"
-                    self.env = env
-                    self.log(f"Xvfb answers on :{n}")
-                    return
-                time.sleep(0.1)
-            # Taken by another server or too slow: try the next number.
-            stop(proc)
-        raise Failure("no free X display in :150..:199")
-
-    def xdo(self, *args, timeout=15, check=True):
-        try:
-            done = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True,
-                                  timeout=timeout)
-        except subprocess.TimeoutExpired:
-            if check:
-                raise Failure(f"xdotool {' '.join(map(str, args))} did not return within {timeout}s")
-            return None
-        if check and done.returncode != 0:
-            raise Failure(f"xdotool {' '.join(map(str, args))} failed: {done.stderr.strip()}")
-        return done
-
-    def visible_windows(self, pid):
-        done = self.xdo("search", "--onlyvisible", "--pid", pid, check=False)
-        if done is None or done.returncode != 0:
-            return []
-        return [int(w) for w in done.stdout.split()]
-
-    def window_name(self, window):
-        done = self.xdo("getwindowname", window, check=False)
-        return done.stdout.strip() if done and done.returncode == 0 else None
-
-    def window_origin(self, window):
-        done = self.xdo("getwindowgeometry", "--shell", window, check=False)
-        if not done or done.returncode != 0:
-            return None
-        values = dict(line.split("=", 1) for line in done.stdout.split() if "=" in line)
-        return int(values["X"]), int(values["Y"])
+        self.display = Display(self.tmp)
+        self.log(f"Xvfb answers on {self.display.name}")
 
     def grab(self):
-        done = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
-                              capture_output=True, timeout=30)
-        if done.returncode != 0:
-            raise Failure(f"screenshot failed: {done.stderr.decode(errors='replace').strip()}")
-        return Shot(done.stdout)
+        return self.display.grab()
 
     def save_screen(self, path, crop=None):
-        args = ["import", "-silent", "-window", "root"]
-        if crop:
-            args += ["-crop", crop]
-        subprocess.run(args + [path], env=self.env, capture_output=True, timeout=30)
+        self.display.save_png(path, options=["-crop", crop] if crop else [])
+
+    def window_name(self, window):
+        return self.display.window_name(window)
 
     # -- programs
 
     def start_program(self, name):
         runtime = os.path.join(self.tmp, f"runtime_{name}")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
-        env = dict(self.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+        env = dict(self.display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
         program = Program(name, self.binary, env, self.tmp)
         self.programs[name] = program
         self.log(f"{name} program started, pid {program.proc.pid}")
@@ -294,38 +218,27 @@ class Harness:
 
     def find_main_window(self, program, origin):
         def found():
-            for window in self.visible_windows(program.proc.pid):
+            for window in self.display.windows(program.proc.pid):
                 if (self.window_name(window) or "").startswith("Tarvenka"):
                     return window
             return None
 
         program.main = self.wait(found, f"the {program.name} program's main window")
-        # No window manager: the window goes exactly where it is told to.
-        self.wait(lambda: self.xdo("windowmove", program.main, *origin, check=False) is not None
-                  and self.window_origin(program.main) == origin, f"the {program.name} window at {origin}")
+        self.display.move(program.main, origin, guard=self.still_going)
         program.origin = origin
         self.log(f"{program.name} main window {program.main} at {origin}")
 
     def click(self, program, point):
-        self.xdo("mousemove", "--window", program.main, point[0], point[1], "click", "1")
+        self.display.click(program.main, point)
 
     def click_cells(self, program, cells):
-        # One xdotool run per batch keeps the clicks in order and quick.
-        for start in range(0, len(cells), 10):
-            args = []
-            for r, c in cells[start:start + 10]:
-                x, y = cell_centre(r, c)
-                args += ["mousemove", "--window", program.main, x, y, "click", "1"]
-            self.xdo(*args, timeout=30)
+        self.display.click_cells(program.main, cells)
 
     def type_into(self, program, field, text):
-        self.xdo("windowfocus", "--sync", program.main, timeout=10)
-        self.click(program, field)
-        self.xdo("key", "--clearmodifiers", "ctrl+a")
-        self.xdo("type", "--delay", "30", text)
+        self.display.type_into(program.main, field, text)
 
     def boxes(self, program):
-        return [w for w in self.visible_windows(program.proc.pid) if w != program.main]
+        return [w for w in self.display.windows(program.proc.pid) if w != program.main]
 
     def wait_box(self, program, what):
         known = set(program.seen_boxes)
@@ -340,25 +253,17 @@ class Harness:
         return box
 
     def close_box(self, program, box):
-        # The box's OK button is its default button: Return closes it.
-        for _ in range(5):
-            if box not in self.visible_windows(program.proc.pid):
-                return
-            # No window manager: focus goes to the box explicitly, then the key follows it.
-            if self.xdo("windowfocus", "--sync", box, timeout=10, check=False) is not None:
-                self.xdo("key", "Return", check=False)
-            deadline = time.monotonic() + 3
-            while time.monotonic() < deadline:
-                if box not in self.visible_windows(program.proc.pid):
-                    return
-                time.sleep(0.1)
-        raise Failure(f"the {program.name}'s message box {box} did not close on Return")
+        try:
+            self.display.close_box(program.proc.pid, box)
+        except Failure as failure:
+            raise Failure(f"the {program.name}'s {failure}") from None
 
     # -- screen content
 
     def cell_state(self, shot, program, r, c):
-        x, y = program.origin[0] + 10 + 31 * c, program.origin[1] + 10 + 31 * r
-        return shot.background(x + 2, y + 2), shot.ink(x + 1, y + 1, 28, 28)
+        x, y = cell_corner(r, c)
+        x, y = program.origin[0] + x, program.origin[1] + y
+        return shot.nearest(x + 2, y + 2), shot.ink(x + 1, y + 1, 28, 28)
 
     def counter_glyph(self, shot, program, symbol):
         return shot.ink(program.origin[0] + COUNTER_LEFT, program.origin[1] + COUNTER_TOP[symbol], 20, 16,
@@ -369,8 +274,8 @@ class Harness:
             self.relay.close()
         for program in self.programs.values():
             stop(program.proc)
-        if self.xvfb:
-            stop(self.xvfb)
+        if self.display:
+            self.display.stop()
 
 
 class Program:
@@ -388,64 +293,6 @@ class Program:
     def output(self):
         with open(self.out_path, errors="replace") as out:
             return out.read()
-
-
-def lock_owner(display):
-    try:
-        with open(f"/tmp/.X{display}-lock") as lock:
-            return int(lock.read().strip())
-    except (OSError, ValueError):
-        return None
-
-
-def die_with_parent():
-    # Runs in the child before exec: should this script be killed outright, the
-    # display and the programs go with it.
-    libc = ctypes.CDLL(None, use_errno=True)
-    libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
-
-
-def stop(proc):
-    if proc.poll() is not None:
-        return
-    proc.terminate()
-    try:
-        proc.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait(timeout=5)
-
-
-class Shot:
-    def __init__(self, ppm):
-        tokens, i = [], 0
-        while len(tokens) < 4:
-            while ppm[i:i + 1].isspace():
-                i += 1
-            if ppm[i:i + 1] == b"#":
-                i = ppm.index(b"\n", i) + 1
-                continue
-            j = i
-            while not ppm[j:j + 1].isspace():
-                j += 1
-            tokens.append(ppm[i:j])
-            i = j
-        if tokens[0] != b"P6" or tokens[3] != b"255":
-            raise Failure(f"unexpected screenshot format {tokens!r}")
-        self.width, self.height = int(tokens[1]), int(tokens[2])
-        self.data = ppm[i + 1:]
-
-    def pixel(self, x, y):
-        k = (y * self.width + x) * 3
-        return tuple(self.data[k:k + 3])
-
-    def background(self, x, y):
-        p = self.pixel(x, y)
-        return min((OLIVE, BLUE, MAROON), key=lambda ref: sum((a - b) ** 2 for a, b in zip(p, ref)))
-
-    def ink(self, x, y, w, h, threshold=100):
-        """The dark pixels of a rectangle, relative to its corner: a glyph's shape."""
-        return frozenset((dx, dy) for dy in range(h) for dx in range(w) if sum(self.pixel(x + dx, y + dy)) < threshold)
 
 
 def same_glyph(a, b):
@@ -529,12 +376,6 @@ class Relay:
                 s.close()
             except OSError:
                 pass
-
-
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("", 0))
-        return s.getsockname()[1]
 
 
 # ---------------------------------------------------------------- the test
@@ -720,16 +561,16 @@ def run(h, to_server, to_client):
 
 
 def main():
-    missing = [tool for tool in ("Xvfb", "xdotool") if not shutil.which(tool)]
-    if missing:
-        print(f"SKIP: {', '.join(missing)} not installed")
+    absent = missing(("Xvfb", "xdotool"))
+    if absent:
+        print(f"SKIP: {', '.join(absent)} not installed")
         return SKIP
     binary = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "debug", "Tarvenka")
     if not os.access(binary, os.X_OK):
         print(f"FAIL: program not found: {binary}")
         return 1
-    if not shutil.which("import"):
+    if missing(("import",)):
         print("FAIL: ImageMagick import is needed for the screen checks")
         return 1
     to_server, to_client = expected_wire()
@@ -744,7 +585,7 @@ def main():
         run(h, to_server, to_client)
     except (Failure, subprocess.SubprocessError, OSError) as error:
         print(f"FAIL in step '{h.step}': {error}", flush=True)
-        if h.env:
+        if h.display:
             h.save_screen(FAILURE_SHOT)
             print(f"screen at the failure: {FAILURE_SHOT}")
         if h.relay:
