@@ -20,17 +20,18 @@ import json
 import os
 import select
 import shutil
-import signal
 import socket
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from xharness import BUTTON_SERVER, EDIT_PORT, SETUP_ORDER, Display, cell_centre, free_port, missing, stop
+
 QUIET_MS = 300
 SAMPLE_S = 0.001
-SETUP_ORDER = "VMMMMMMMM1222222333333334444455556667789"
 
 
 def now_ns():
@@ -115,16 +116,6 @@ def wait_idle(proc, timeout=30.0):
             return last_change
         time.sleep(SAMPLE_S)
     raise RuntimeError(f"process {pid} did not go idle within {timeout}s")
-
-
-def stop(proc):
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait(timeout=5)
 
 
 # ---------------------------------------------------------------- X11
@@ -230,25 +221,6 @@ class XDisplay:
         return t
 
 
-def start_xvfb(tmp):
-    for n in range(120, 150):
-        if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            continue
-        log = open(os.path.join(tmp, f"xvfb{n}.log"), "w")
-        proc = subprocess.Popen(["Xvfb", f":{n}", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
-                                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        deadline = time.monotonic() + 20
-        while proc.poll() is None and time.monotonic() < deadline:
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                try:
-                    return proc, f":{n}", XDisplay(f":{n}")
-                except RuntimeError:
-                    pass
-            time.sleep(0.05)
-        stop(proc)
-    raise RuntimeError("no free X display in :120..:149")
-
-
 # ---------------------------------------------------------------- start-up
 
 
@@ -290,29 +262,6 @@ def startup(programs, runs, display, xdisplay, runtime):
 # ---------------------------------------------------------------- a game against a scripted peer
 
 
-def xdo(env, *args):
-    done = subprocess.run(["xdotool", *map(str, args)], env=env, capture_output=True, text=True, timeout=20)
-    if done.returncode != 0:
-        raise RuntimeError(f"xdotool {' '.join(map(str, args))}: {done.stderr.strip()}")
-    return done.stdout
-
-
-def origin(env, window):
-    values = dict(line.split("=", 1) for line in xdo(env, "getwindowgeometry", "--shell", window).split() if "=" in line)
-    return int(values["X"]), int(values["Y"])
-
-
-def close_box(env, xdisplay, box):
-    xdo(env, "windowfocus", "--sync", box)
-    xdo(env, "key", "Return")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def recv_exactly(sock, count, timeout=5.0):
     sock.settimeout(timeout)
     data = b""
@@ -341,12 +290,8 @@ def idle_cost(pid, seconds):
     }
 
 
-def cell_centre(r, c):
-    return 10 + 31 * c + 15, 10 + 31 * r + 15
-
-
 def session(binary, references, display, xdisplay, runtime, idle_s, moves):
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+    env = dict(display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
     result = {}
 
     # The floor and the same window in plain Qt idle too, for comparison.
@@ -370,16 +315,13 @@ def session(binary, references, display, xdisplay, runtime, idle_s, moves):
         wait_idle(proc)
         result["idle_at_start"] = idle_cost(proc.pid, idle_s)
 
-        ox, oy = origin(env, main)
+        ox, oy = display.origin(main)
         port = free_port()
         # The port field, then the Server button; each step answers a message box.
-        xdo(env, "windowfocus", "--sync", main)
-        xdo(env, "mousemove", ox + 124, oy + 418, "click", "--repeat", "3", "1")
-        xdo(env, "key", "--clearmodifiers", "ctrl+a")
-        xdo(env, "type", "--delay", "20", str(port))
-        xdo(env, "mousemove", ox + 32, oy + 412, "click", "1")
+        display.type_into(main, EDIT_PORT, str(port))
+        display.click(main, BUTTON_SERVER)
         box, _ = xdisplay.wait_map()
-        close_box(env, xdisplay, box)
+        display.close_box(proc.pid, box)
         deadline = time.monotonic() + 10
         while True:
             try:
@@ -391,7 +333,7 @@ def session(binary, references, display, xdisplay, runtime, idle_s, moves):
                 time.sleep(0.05)
         peer.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         box, _ = xdisplay.wait_map()
-        close_box(env, xdisplay, box)
+        display.close_box(proc.pid, box)
 
         # The peer's setup board, then the server's forty setup clicks.
         client = bytearray(b" " * 120)
@@ -399,12 +341,7 @@ def session(binary, references, display, xdisplay, runtime, idle_s, moves):
             client[k] = ord(SETUP_ORDER[k])
         peer.sendall(bytes(client))
         time.sleep(0.2)
-        for start in range(0, 40, 10):
-            args = []
-            for k in range(start, start + 10):
-                x, y = cell_centre(11 - k // 10, k % 10)
-                args += ["mousemove", ox + x, oy + y, "click", "1"]
-            xdo(env, *args)
+        display.click_cells(main, [(11 - k // 10, k % 10) for k in range(40)])
         board, _ = recv_exactly(peer, 120)
 
         # Moves: the piece at (8,0) to (7,0) and back. The selection goes out
@@ -454,24 +391,25 @@ def main():
         "same_window": os.path.join(build, "bench", "tarvenka_same_window"),
         "program": os.path.join(build, "Tarvenka"),
     }
-    for tool in ("Xvfb", "xdotool"):
-        if not shutil.which(tool):
-            sys.exit(f"{tool} is not installed")
+    absent = missing(("Xvfb", "xdotool"))
+    if absent:
+        sys.exit(f"not installed: {', '.join(absent)}")
     tmp = tempfile.mkdtemp(prefix="tarvenka_bench_")
     runtime = os.path.join(tmp, "runtime")
     os.makedirs(runtime, mode=0o700)
-    xvfb, display, xdisplay = start_xvfb(tmp)
+    display = Display(tmp)
     try:
+        xdisplay = XDisplay(display.name)
         result = {"load_before": open("/proc/loadavg").read().split()[:3]}
         print(f"start-up: {runs} runs each of the floor, the same window in plain Qt and the program, "
-              f"offscreen and on {display}", flush=True)
-        result["startup"] = startup(programs, runs, display, xdisplay, runtime)
+              f"offscreen and on {display.name}", flush=True)
+        result["startup"] = startup(programs, runs, display.name, xdisplay, runtime)
         print(f"a game against a scripted peer; idling {idle_s:.0f} s four times", flush=True)
         references = {name: programs[name] for name in ("floor", "same_window")}
         result["session"] = session(programs["program"], references, display, xdisplay, runtime, idle_s, moves)
         result["load_after"] = open("/proc/loadavg").read().split()[:3]
     finally:
-        stop(xvfb)
+        display.stop()
         shutil.rmtree(tmp, ignore_errors=True)
     with open(out, "w") as f:
         json.dump(result, f, indent=1)
