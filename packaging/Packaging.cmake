@@ -2,7 +2,8 @@
 # of it (`cpack -G DEB` in a build folder).
 include(GNUInstallDirs)
 
-# The day this version was released, for the Debian changelog.
+# The day this version was released: the Debian changelog and the manual
+# pages take it from here.
 set(TARVENKA_RELEASE_DATE 2026-12-16)
 # Debian keeps games apart from other programs, in /usr/games, which is on
 # every user's PATH; a build from source installs the same way.
@@ -50,12 +51,15 @@ execute_process(COMMAND env LC_ALL=C date -u -R -d "${TARVENKA_RELEASE_DATE} 00:
                 OUTPUT_VARIABLE TARVENKA_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(Made ${PROJECT_BINARY_DIR}/packaging)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${Made}/changelog @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Tarvenka.6.in ${Made}/Tarvenka.6 @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tarvenka-bot.6.in ${Made}/tarvenka-bot.6 @ONLY)
 
-# Debian wants the changelog compressed, and without a name or time stamp in
-# the gzip header, so that the same sources give the same bytes.
+# Debian wants the changelog and the manual pages compressed, and without a
+# name or time stamp in the gzip header, so that the same sources give the
+# same bytes.
 find_program(GZIP gzip REQUIRED)
 set(Compressed)
-foreach(File changelog)
+foreach(File changelog Tarvenka.6 tarvenka-bot.6)
   add_custom_command(OUTPUT ${Made}/${File}.gz
                      COMMAND ${GZIP} -9 -n -c ${Made}/${File} > ${Made}/${File}.gz
                      DEPENDS ${Made}/${File}
@@ -70,4 +74,5 @@ install(TARGETS Tarvenka tarvenka-bot RUNTIME DESTINATION ${TARVENKA_INSTALL_GAM
 # window system, which matches its windows to the entry by that name.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tarvenka.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tarvenka.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${Made}/Tarvenka.6.gz ${Made}/tarvenka-bot.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${Made}/changelog.gz DESTINATION ${TARVENKA_DOCDIR})
