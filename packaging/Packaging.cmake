@@ -2,8 +2,8 @@
 # of it (`cpack -G DEB` in a build folder).
 include(GNUInstallDirs)
 
-# The day this version was released: the Debian changelog and the manual
-# pages take it from here.
+# The day this version was released: the Debian changelog, the manual pages
+# and the AppStream release all take it from here.
 set(TARVENKA_RELEASE_DATE 2026-12-16)
 # Debian keeps games apart from other programs, in /usr/games, which is on
 # every user's PATH; a build from source installs the same way.
@@ -50,6 +50,7 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/")
 execute_process(COMMAND env LC_ALL=C date -u -R -d "${TARVENKA_RELEASE_DATE} 00:00 UTC"
                 OUTPUT_VARIABLE TARVENKA_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(Made ${PROJECT_BINARY_DIR}/packaging)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cz.tarvenka.Tarvenka.metainfo.xml ${Made}/cz.tarvenka.Tarvenka.metainfo.xml @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${Made}/changelog @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Tarvenka.6.in ${Made}/Tarvenka.6 @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tarvenka-bot.6.in ${Made}/tarvenka-bot.6 @ONLY)
@@ -74,5 +75,6 @@ install(TARGETS Tarvenka tarvenka-bot RUNTIME DESTINATION ${TARVENKA_INSTALL_GAM
 # window system, which matches its windows to the entry by that name.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tarvenka.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tarvenka.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${Made}/cz.tarvenka.Tarvenka.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${Made}/Tarvenka.6.gz ${Made}/tarvenka-bot.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${Made}/changelog.gz DESTINATION ${TARVENKA_DOCDIR})
