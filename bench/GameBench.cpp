@@ -442,9 +442,10 @@ void BM_Framer(benchmark::State& State) {
   for (auto _ : State) {
     TMessageFramer Framer;
     // Pieces as the network may cut them.
-    for (std::size_t At = 0; At < Stream.size(); At += 1448)
-      Framer.Feed(std::string_view(Stream).substr(At, 1448),
-                  [&](std::string_view Message) { Boards += Classify(Message) == TMessageKind::Board; });
+    for (std::size_t At = 0; At < Stream.size(); At += 1448) {
+      Framer.Feed(std::string_view(Stream).substr(At, 1448));
+      while (const auto Message = Framer.Next()) Boards += Classify(*Message) == TMessageKind::Board;
+    }
   }
   benchmark::DoNotOptimize(Boards);
   State.SetBytesProcessed(std::int64_t(State.iterations()) * std::int64_t(Stream.size()));

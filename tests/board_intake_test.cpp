@@ -351,6 +351,35 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const ::testing::TestParamInfo<TDrawCase>& Info) { return std::string(Info.param.Name); });
 
+namespace {
+
+// A piece walled in by its own minefields but for one neighbour: each of the
+// eight directions alone is room to move, and with none left it is a draw.
+std::vector<TDrawCase> OneWayOut() {
+  struct TWay {
+    const char* Name;
+    int Dr;
+    int Dc;
+  };
+  static constexpr TWay Ways[] = {{"Left", 0, -1},    {"Right", 0, 1},     {"Up", -1, 0},
+                                  {"Down", 1, 0},     {"UpLeft", -1, -1},  {"DownLeft", 1, -1},
+                                  {"UpRight", -1, 1}, {"DownRight", 1, 1}, {"None", 0, 0}};
+  std::vector<TDrawCase> Cases;
+  for (const TWay& Way : Ways) {
+    std::vector<TPiece> Pieces{Own(9, 5, '5')};
+    for (int Dr = -1; Dr <= 1; ++Dr)
+      for (int Dc = -1; Dc <= 1; ++Dc)
+        if ((Dr != 0 || Dc != 0) && (Dr != Way.Dr || Dc != Way.Dc)) Pieces.push_back(Own(9 + Dr, 5 + Dc, 'M'));
+    Cases.push_back({Way.Name, With(Pieces), Way.Dr == 0 && Way.Dc == 0});
+  }
+  return Cases;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(OneWayOut, DrawCheck, ::testing::ValuesIn(OneWayOut()),
+                         [](const ::testing::TestParamInfo<TDrawCase>& Info) { return std::string(Info.param.Name); });
+
 TEST_F(BoardIntake, ANeighbourByteOf0x7FBlocksLikeTheReceiversOwnPiece) {
   // An odd byte from the peer: 0x7F is not below 0x7F, so it leaves no room.
   TImage Truth = ReceiverView({Own(11, 0, '5'), Own(10, 0, 'M'), Own(11, 1, 'M'), Theirs(2, 2, '9')});

@@ -2,37 +2,12 @@
 #include <QTcpServer>
 #include <algorithm>
 
-#include "GameFixture.h"
-#include "Images.h"
+#include "NetworkFixtures.h"
 #include "game/Unit2.h"
 #include "vcl/Forms.h"
 #include "window/Unit1.h"
 
 namespace {
-
-bool Shown(const std::vector<std::string>& Messages, const std::string& Text) {
-  return std::ranges::find(Messages, Text) != Messages.end();
-}
-
-class ServerTest : public GameFixture {
-protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    Form1->Edit1->SetText(std::to_string(Port));
-    Form1->Button1->Click();
-    ASSERT_EQ(Role(), TRole::Server);
-  }
-
-  // Connects the opponent and waits until the server has announced it.
-  void Join(ScriptedPeer& Peer) {
-    const std::size_t Before = Messages.size();
-    ASSERT_TRUE(Peer.Connect(Port));
-    ASSERT_TRUE(WaitUntil([&] { return Messages.size() > Before; }));
-  }
-
-  const int Port = FreePort();
-  ScriptedPeer Client;
-};
 
 TEST_F(ServerTest, ChoosingServerOpensThePortAndSaysSo) {
   EXPECT_EQ(Messages.front(), "Vytvoren server na portu " + std::to_string(Port));
@@ -76,27 +51,6 @@ TEST_F(ServerTest, ClientDoneFirstGetsTheServerBoardWithItsOwnPiecesFlagged) {
   std::copy_n(SetupImage(8).begin() + 80, 40, Expected.begin() + 80);
   EXPECT_EQ(Client.WaitReceived(BoardSize), Expected);
 }
-
-class PlayingServerTest : public ServerTest {
-protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    PlaceAll(8);
-    Join(Client);
-    Client.Send(SetupImage(0));
-    ASSERT_EQ(Client.WaitReceived(BoardSize).size(), BoardSize);
-    ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
-    Client.Forget();
-  }
-
-  // The client's image after its piece at From stepped to To.
-  static std::string ClientMove(int From, int To) {
-    std::string Image = SetupImage(0);
-    for (int i = 80; i < 120; ++i) Image[i] = char(SetupOrder[i - 80] | 0x80);
-    std::swap(Image[From], Image[To]);
-    return Image;
-  }
-};
 
 TEST_F(PlayingServerTest, OpponentSelectionColoursTheCellAndDeselectionRestoresIt) {
   Client.Send(std::string("B\0\3\0\4", 5));
@@ -302,34 +256,6 @@ TEST_F(RoleErrorTest, AddressThatIsNoIPv4IsRefusedAtOnce) {
   EXPECT_EQ(PeerSocket, nullptr);
   EXPECT_TRUE(Form1->Button2->Enabled());
 }
-
-class ClientTest : public GameFixture {
-protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    ASSERT_TRUE(Host.listen(QHostAddress::LocalHost, 0));
-    Form1->Edit1->SetText(std::to_string(Host.serverPort()));
-    Form1->Edit2->SetText("127.0.0.1");
-    Form1->Button2->Click();
-    ASSERT_TRUE(WaitUntil([this] { return Host.hasPendingConnections(); }));
-    Server = Host.nextPendingConnection();
-    ASSERT_TRUE(WaitUntil([] { return Role() == TRole::Client; }));
-  }
-
-  std::string ReadFromClient(std::size_t Count) {
-    WaitUntil([&] { return Server->bytesAvailable() >= qint64(Count); });
-    const QByteArray Bytes = Server->read(qint64(Count));
-    return {Bytes.constData(), std::size_t(Bytes.size())};
-  }
-
-  void Send(const std::string& Bytes) {
-    Server->write(Bytes.data(), qint64(Bytes.size()));
-    Server->flush();
-  }
-
-  QTcpServer Host;
-  QTcpSocket* Server = nullptr;
-};
 
 TEST_F(ClientTest, ClientSendsItsBoardFirstAndWaitsForTheServersTurn) {
   EXPECT_EQ(Form1->Caption(), "Tarvenka - Klient");

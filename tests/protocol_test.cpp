@@ -33,7 +33,8 @@ std::string SampleBoard(unsigned char First) {
 
 std::vector<std::string> Collect(TMessageFramer& Framer, std::string_view Bytes) {
   std::vector<std::string> Out;
-  Framer.Feed(Bytes, [&](std::string_view Message) { Out.emplace_back(Message); });
+  Framer.Feed(Bytes);
+  while (auto Message = Framer.Next()) Out.push_back(std::move(*Message));
   return Out;
 }
 
@@ -179,6 +180,22 @@ TEST(MessageFramer, JoinedMessagesComeOutInOrder) {
   EXPECT_EQ(Framer.Pending(), 0u);
 }
 
+// A reader that stops between two messages (a message box lets the next read
+// in) feeds the same framer again: what it fed comes out after what was
+// already buffered, each message once.
+TEST(MessageFramer, FeedingBetweenTwoMessagesKeepsTheOrder) {
+  const std::string Board = SampleBoard('V');
+  TMessageFramer Framer;
+  Framer.Feed("prohra" + SelectionMessage(3, 4) + Board.substr(0, 50));
+  EXPECT_EQ(Framer.Next(), "prohra");
+  Framer.Feed(Board.substr(50) + "S");
+  EXPECT_EQ(Framer.Next(), SelectionMessage(3, 4));
+  EXPECT_EQ(Framer.Next(), Board);
+  EXPECT_EQ(Framer.Next(), "S");
+  EXPECT_EQ(Framer.Next(), std::nullopt);
+  EXPECT_EQ(Framer.Pending(), 0u);
+}
+
 TEST(MessageFramer, NearNoticesOfANoticesLengthAreDeliveredAsUnknownAndDoNotShiftWhatFollows) {
   const std::string Board = SampleBoard(0xB5);
   for (const std::string& Near : {"prohrA"s, "pROHRA"s, "remiza3"s, "remizA2"s}) {
@@ -269,8 +286,8 @@ TEST(MessageFramer, RandomChunksOfALongStreamGiveTheSameMessages) {
     // Mostly small pieces, now and then a large one that spans many messages.
     const std::size_t Size = Random() % 10 == 0 ? 1 + Random() % 5000 : 1 + Random() % 200;
     const std::size_t Take = std::min(Size, Stream.size() - At);
-    Chunked.Feed(std::string_view(Stream).substr(At, Take),
-                 [&](std::string_view Message) { Received.emplace_back(Message); });
+    for (auto& Message : Collect(Chunked, std::string_view(Stream).substr(At, Take)))
+      Received.push_back(std::move(Message));
     MaxPending = std::max(MaxPending, Chunked.Pending());
     ASSERT_LT(Chunked.Pending(), 120u);
     At += Take;

@@ -21,11 +21,17 @@ protected:
   }
 };
 
-TEST_F(WindowIcon, IsDrawnAtEveryUsualSize) {
+// The window system is offered the small sizes; any size asked for is drawn.
+TEST_F(WindowIcon, OffersTheSmallSizesAndDrawsAnySizeAskedFor) {
   const QIcon Icon = QApplication::windowIcon();
   ASSERT_FALSE(Icon.isNull());
   const QList<QSize> Sizes = Icon.availableSizes();
-  for (int Size : {16, 32, 48, 64, 256}) EXPECT_TRUE(Sizes.contains(QSize(Size, Size))) << Size;
+  for (int Size : {16, 32, 48}) EXPECT_TRUE(Sizes.contains(QSize(Size, Size))) << Size;
+  for (int Size : {16, 24, 256}) {
+    const QImage Image = Icon.pixmap(QSize(Size, Size)).toImage();
+    ASSERT_EQ(Image.size(), QSize(Size, Size));
+    EXPECT_EQ(Image.pixelColor(Size / 2, Size / 5).alpha(), 255) << "the emblem is drawn at " << Size;
+  }
 }
 
 struct Spot {

@@ -1,5 +1,7 @@
 #include "GameFixture.h"
 
+#include <sys/socket.h>
+
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QThread>
@@ -41,6 +43,12 @@ int FreePort() {
   QTcpServer Probe;
   Probe.listen(QHostAddress::LocalHost, 0);
   return Probe.serverPort();
+}
+
+void ResetConnection(QTcpSocket& Socket) {
+  const linger Abortive{1, 0};
+  setsockopt(int(Socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &Abortive, sizeof Abortive);
+  Socket.abort();
 }
 
 bool ScriptedPeer::Connect(int Port) {

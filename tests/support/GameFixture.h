@@ -31,6 +31,10 @@ void Settle(std::chrono::milliseconds Time = std::chrono::milliseconds(100));
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 int FreePort();
 
+// Breaks the connection with a reset, as a crashed peer, a dropped machine or
+// a firewall does, instead of an orderly close.
+void ResetConnection(QTcpSocket& Socket);
+
 // A plain socket that plays the other program, byte for byte.
 class ScriptedPeer {
 public:

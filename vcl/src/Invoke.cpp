@@ -1,8 +1,9 @@
+#include "Invoke.h"
+
 #include <exception>
 #include <utility>
 #include <vector>
 
-#include "Invoke.h"
 #include "vcl/Dialogs.h"
 
 namespace {

@@ -10,27 +10,22 @@ void TForm1::ServerSocket1ClientRead(TObject*, TCustomWinSocket* Socket) {
   }
   PeerSocket = Socket;
   FOpponentBound = true;
-  ReadMessages(Socket);
+  ReadMessages(Socket, FServerFramer, TRole::Server);
 }
 
-void TForm1::ClientSocket1Read(TObject*, TCustomWinSocket* Socket) { ReadMessages(Socket); }
-
-void TForm1::ReadMessages(TCustomWinSocket* Socket) {
-  // A message box opened while dispatching lets further reads arrive; their
-  // bytes wait in the connection and are taken once this read is done.
-  if (FReading) {
-    FReadPending = true;
-    return;
-  }
-  FReading = true;
-  do {
-    FReadPending = false;
-    FFramer.Feed(Socket->ReceiveText(), [&](std::string_view Message) { Dispatch(Message, Socket); });
-  } while (FReadPending && Socket->ReceiveLength() > 0);
-  FReading = false;
+void TForm1::ClientSocket1Read(TObject*, TCustomWinSocket* Socket) {
+  ReadMessages(Socket, FClientFramer, TRole::Client);
 }
 
-void TForm1::Dispatch(std::string_view Text, TCustomWinSocket* Socket) {
+void TForm1::ReadMessages(TCustomWinSocket* Socket, TMessageFramer& Framer, TRole Branch) {
+  // A message box opened by one message lets the next reads in while it is
+  // open; they feed the same framer and take the messages after that one, so
+  // each message is handled once and in order.
+  Framer.Feed(Socket->ReceiveText());
+  while (const auto Message = Framer.Next()) Dispatch(*Message, Socket, Branch);
+}
+
+void TForm1::Dispatch(std::string_view Text, TCustomWinSocket* Socket, TRole Branch) {
   // Once the game has ended nothing more is taken in.
   if (Application.Terminated()) return;
   switch (Classify(Text)) {
@@ -50,12 +45,12 @@ void TForm1::Dispatch(std::string_view Text, TCustomWinSocket* Socket) {
       }
       break;
     case TMessageKind::Deselection: ColourOpponentSelection(clOlive); break;
-    case TMessageKind::Board: TakeInBoard(Text, Socket); break;
+    case TMessageKind::Board: TakeInBoard(Text, Socket, Branch); break;
     case TMessageKind::Unknown: break;
   }
 }
 
-void TForm1::TakeInBoard(std::string_view Text, TCustomWinSocket* Socket) {
+void TForm1::TakeInBoard(std::string_view Text, TCustomWinSocket* Socket, TRole Branch) {
   if (BoardReceived) {
     TNLabel::Prepsat(Text);
     Label25->SetCaption("Na tahu jsi ty");
@@ -63,7 +58,7 @@ void TForm1::TakeInBoard(std::string_view Text, TCustomWinSocket* Socket) {
     ColourOpponentSelection(clOlive);
     return;
   }
-  if (Role() == TRole::Server) {
+  if (Branch == TRole::Server) {
     if (ServerSetupDone) Socket->SendText(BoardText());
     BoardReceived = true;
     TNLabel::Nastavit(Text);

@@ -17,12 +17,12 @@ void TForm1::Button2Click(TObject*) {
   ClientSocket1->SetPort(StrToInt(Edit1->Text()));
   ClientSocket1->SetAddress(Edit2->Text());
   FConnectFailed = false;
+  FClientFramer = TMessageFramer();
   ClientSocket1->SetActive(true);
   ShowMessage("Pripojeno k serveru " + Edit2->Text() + ":" + Edit1->Text());
   // A refusal reported while the box was open leaves the player free to try again.
   if (FConnectFailed) return;
   PeerSocket = ClientSocket1->Socket();
-  FFramer = TMessageFramer();
   SetCaption("Tarvenka - Klient");
   Button2->SetEnabled(false);
   Button1->SetEnabled(false);

@@ -1,19 +1,23 @@
 #pragma once
-#include <functional>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // Cuts a byte stream into whole messages, however the network split or
-// joined them. It holds at most one unfinished message.
+// joined them. Bytes are fed in as they arrive and taken out one whole
+// message at a time, so a reader interrupted between two messages (a message
+// box that lets more reads in) can feed more and the messages still come out
+// once each, in order. Only the end of the stream may be an unfinished message.
 class TMessageFramer {
 public:
-  using TSink = std::function<void(std::string_view Message)>;
-
-  // Hands every message completed by Bytes to Deliver, in order. Not
-  // re-entrant: Deliver must not feed this framer again.
-  void Feed(std::string_view Bytes, const TSink& Deliver);
-  std::size_t Pending() const { return FPending.size(); }
+  void Feed(std::string_view Bytes);
+  // The next whole message, or nothing while at most part of one is buffered.
+  std::optional<std::string> Next();
+  // Bytes fed and not yet taken out.
+  std::size_t Pending() const { return FBuffer.size() - FStart; }
 
 private:
-  std::string FPending;
+  std::string FBuffer;
+  std::size_t FStart = 0;
 };

@@ -22,14 +22,15 @@ TClientSocket::TClientSocket(TComponent* AOwner) : TComponent(AOwner) {
   FSocket = TSocketLink::Wrap(Socket);
   auto* Timer = new QTimer(Socket);
   Timer->setSingleShot(true);
-  QObject::connect(Socket, &QTcpSocket::readyRead, Socket, [this] {
+  DeliverReads(Socket, [this] {
     if (OnRead) vcl::Invoke([this] { OnRead(this, FSocket.get()); });
   });
   QObject::connect(Socket, &QTcpSocket::connected, Timer, &QTimer::stop);
   QObject::connect(Socket, &QTcpSocket::connected, Socket, [Socket] { SendAtOnce(Socket); });
   QObject::connect(Socket, &QAbstractSocket::errorOccurred, Socket, [this](QAbstractSocket::SocketError Error) {
-    // The server hanging up only ends the client role; it is no error.
-    if (Error != QAbstractSocket::RemoteHostClosedError) FailConnection(*this, Error);
+    // The server hanging up only ends the client role; a reset is an error.
+    if (Error == QAbstractSocket::RemoteHostClosedError && !TSocketLink::LinkOf(FSocket.get()).ResetByPeer()) return;
+    FailConnection(*this, Error);
   });
   QObject::connect(Timer, &QTimer::timeout, Socket,
                    [this] { FailConnection(*this, QAbstractSocket::SocketTimeoutError); });

@@ -31,7 +31,14 @@ void TControl::SetWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); 
 void TControl::SetHeight(int Value) { SetBounds(Left(), Top(), Width(), Value); }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  FHost->Widget()->setGeometry(ALeft, ATop, AWidth, AHeight);
+  QWidget* Widget = FHost->Widget();
+  if (Widget->isWindow()) {
+    // A window's place is that of its outer frame, title bar included.
+    Widget->move(ALeft, ATop);
+    Widget->resize(AWidth, AHeight);
+  } else {
+    Widget->setGeometry(ALeft, ATop, AWidth, AHeight);
+  }
   if (FParent) FParent->ChildBoundsChanged();
 }
 

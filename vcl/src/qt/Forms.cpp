@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -37,21 +38,25 @@ int ArgumentCount = 1;
 char ProgramName[] = "Tarvenka";
 char* Arguments[] = {ProgramName, nullptr};
 
-// The emblem the desktop entry shows, drawn here at the sizes title bars and
-// task switchers ask for, so no image plugin has to be installed.
-QIcon ProgramIcon() {
-  QSvgRenderer Renderer(QStringLiteral(":/icons/tarvenka.svg"));
-  QIcon Icon;
-  for (int Size : {16, 24, 32, 48, 64, 128, 256}) {
-    QPixmap Pixmap(Size, Size);
+// The emblem the desktop entry shows, drawn only when a size is asked for:
+// the window system takes a few small ones when the window is shown, and the
+// desktop entry's own file serves the large ones.
+class TEmblemEngine : public QIconEngine {
+public:
+  void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode, QIcon::State) override {
+    QSvgRenderer(QStringLiteral(":/icons/tarvenka.svg")).render(Painter, Rect);
+  }
+  QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+    QPixmap Pixmap(Size);
     Pixmap.fill(Qt::transparent);
     QPainter Painter(&Pixmap);
-    Renderer.render(&Painter);
-    Painter.end();
-    Icon.addPixmap(Pixmap);
+    paint(&Painter, Pixmap.rect(), Mode, State);
+    return Pixmap;
   }
-  return Icon;
-}
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {{16, 16}, {32, 32}, {48, 48}}; }
+  QIconEngine* clone() const override { return new TEmblemEngine; }
+  QString key() const override { return QStringLiteral("tarvenka-emblem"); }
+};
 
 }  // namespace
 
@@ -132,7 +137,7 @@ void TApplication::Initialize() {
   QtApplication = new QApplication(ArgumentCount, Arguments);
   QApplication::setApplicationName(ProgramName);
   QApplication::setDesktopFileName(QStringLiteral("tarvenka"));
-  QApplication::setWindowIcon(ProgramIcon());
+  QApplication::setWindowIcon(QIcon(new TEmblemEngine));
   // Close metric relatives of the classic dialog font come first.
   QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
   // A control measures its text before it is put on a form; in the layer's

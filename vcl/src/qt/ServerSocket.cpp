@@ -21,6 +21,7 @@ public:
 
 private:
   void Accept();
+  bool Live(const TCustomWinSocket* Connection) const;
   std::unique_ptr<TCustomWinSocket> Detach(TCustomWinSocket* Connection);
   void Retire(TCustomWinSocket* Connection);
   void Fail(TCustomWinSocket* Connection, QAbstractSocket::SocketError Error);
@@ -44,17 +45,23 @@ void TServerListener::Accept() {
   while (QTcpSocket* Socket = FServer->nextPendingConnection()) {
     FConnections.push_back(TSocketLink::Wrap(Socket));
     TCustomWinSocket* Connection = FConnections.back().get();
-    QObject::connect(Socket, &QTcpSocket::readyRead, Socket, [this, Connection] {
-      if (FOwner.OnClientRead) vcl::Invoke([&] { FOwner.OnClientRead(&FOwner, Connection); });
+    DeliverReads(Socket, [this, Connection] {
+      // A read posted before the connection ended finds it gone.
+      if (Live(Connection) && FOwner.OnClientRead) vcl::Invoke([&] { FOwner.OnClientRead(&FOwner, Connection); });
     });
     QObject::connect(Socket, &QTcpSocket::disconnected, Socket, [this, Connection] { Retire(Connection); });
-    QObject::connect(Socket, &QAbstractSocket::errorOccurred, Socket,
-                     [this, Connection](QAbstractSocket::SocketError Error) {
-                       // A peer that hangs up is a disconnect, not an error.
-                       if (Error != QAbstractSocket::RemoteHostClosedError) Fail(Connection, Error);
-                     });
+    QObject::connect(
+        Socket, &QAbstractSocket::errorOccurred, Socket, [this, Connection](QAbstractSocket::SocketError Error) {
+          // A peer that hangs up is a disconnect; one that resets is an error.
+          if (Error == QAbstractSocket::RemoteHostClosedError && !TSocketLink::LinkOf(Connection).ResetByPeer()) return;
+          Fail(Connection, Error);
+        });
     if (FOwner.OnClientConnect) vcl::Invoke([&] { FOwner.OnClientConnect(&FOwner, Connection); });
   }
+}
+
+bool TServerListener::Live(const TCustomWinSocket* Connection) const {
+  return std::ranges::any_of(FConnections, [&](const auto& Held) { return Held.get() == Connection; });
 }
 
 std::unique_ptr<TCustomWinSocket> TServerListener::Detach(TCustomWinSocket* Connection) {

@@ -1,14 +1,60 @@
 #include "SocketLink.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <QHostInfo>
+#include <QHostAddress>
+#include <utility>
+
+#include "Bounded.h"
+
+namespace {
+// How long the window may wait for the peer's name; a name server that has
+// not answered by then is taken to know none.
+constexpr std::chrono::milliseconds LookupBound(1000);
+}  // namespace
 
 TSocketLink::~TSocketLink() {
+  Unwatch();
   if (!FSocket) return;
   QObject::disconnect(FSocket, nullptr, nullptr, nullptr);
   FSocket->abort();
   FSocket->deleteLater();
+}
+
+void TSocketLink::Watch() {
+  Unwatch();
+  if (FSocket && FSocket->socketDescriptor() >= 0) FWatch = ::dup(int(FSocket->socketDescriptor()));
+}
+
+void TSocketLink::Unwatch() {
+  if (FWatch >= 0) ::close(std::exchange(FWatch, -1));
+}
+
+bool TSocketLink::ResetByPeer() const {
+  tcp_info Info{};
+  socklen_t Size = sizeof Info;
+  if (FWatch < 0 || ::getsockopt(FWatch, IPPROTO_TCP, TCP_INFO, &Info, &Size) != 0) return false;
+  // An orderly close leaves the connection half open; a reset ends it.
+  return Info.tcpi_state == TCP_CLOSE;
+}
+
+void DeliverReads(QTcpSocket* Socket, std::function<void()> Deliver) {
+  auto Posted = std::make_shared<bool>(false);
+  QObject::connect(Socket, &QTcpSocket::readyRead, Socket, [Socket, Posted, Deliver = std::move(Deliver)] {
+    if (std::exchange(*Posted, true)) return;
+    QMetaObject::invokeMethod(
+        Socket,
+        [Socket, Posted, Deliver] {
+          *Posted = false;
+          if (Socket->bytesAvailable() > 0) Deliver();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void SendAtOnce(QTcpSocket* Socket) {
@@ -19,7 +65,16 @@ void SendAtOnce(QTcpSocket* Socket) {
 std::unique_ptr<TCustomWinSocket> TSocketLink::Wrap(QTcpSocket* Socket) {
   Socket->setReadBufferSize(ReadBufferLimit);
   SendAtOnce(Socket);
-  return std::unique_ptr<TCustomWinSocket>(new TCustomWinSocket(std::make_unique<TSocketLink>(Socket)));
+  auto Link = std::make_unique<TSocketLink>(Socket);
+  TSocketLink* Raw = Link.get();
+  // Connected now (accepted) or later (connecting): watched from then on,
+  // and no longer once the toolkit has closed it, so the peer sees the close.
+  if (Socket->state() == QAbstractSocket::ConnectedState) Raw->Watch();
+  QObject::connect(Socket, &QTcpSocket::connected, Socket, [Raw] { Raw->Watch(); });
+  QObject::connect(Socket, &QAbstractSocket::stateChanged, Socket, [Raw](QAbstractSocket::SocketState State) {
+    if (State == QAbstractSocket::UnconnectedState) Raw->Unwatch();
+  });
+  return std::unique_ptr<TCustomWinSocket>(new TCustomWinSocket(std::move(Link)));
 }
 
 TSocketFailure DescribeFailure(QAbstractSocket::SocketError Error, const QString& Detail) {
@@ -30,7 +85,7 @@ TSocketFailure DescribeFailure(QAbstractSocket::SocketError Error, const QString
   };
   static constexpr TKnown Known[] = {
       {QAbstractSocket::ConnectionRefusedError, 111, "spojení bylo odmítnuto"},
-      {QAbstractSocket::RemoteHostClosedError, 104, "spojení ukončila protistrana"},
+      {QAbstractSocket::RemoteHostClosedError, 104, "spojení přerušila protistrana"},
       {QAbstractSocket::HostNotFoundError, 113, "počítač nebyl nalezen"},
       {QAbstractSocket::SocketAccessError, 13, "přístup odepřen"},
       {QAbstractSocket::SocketResourceError, 24, "nedostatek prostředků systému"},
@@ -80,12 +135,21 @@ int TCustomWinSocket::ReceiveLength() const {
   return Socket ? int(Socket->bytesAvailable()) : 0;
 }
 
+static std::string NameOf(const std::string& Address) {
+  sockaddr_in Peer{};
+  Peer.sin_family = AF_INET;
+  if (::inet_pton(AF_INET, Address.c_str(), &Peer.sin_addr) != 1) return {};
+  char Name[NI_MAXHOST] = {};
+  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&Peer), sizeof Peer, Name, sizeof Name, nullptr, 0,
+                    NI_NAMEREQD) != 0)
+    return {};
+  return Name;
+}
+
 std::string TCustomWinSocket::RemoteHost() const {
   const std::string Address = RemoteAddress();
   if (Address.empty()) return {};
-  const QHostInfo Info = QHostInfo::fromName(QString::fromStdString(Address));
-  const std::string Name = Info.hostName().toStdString();
-  return Info.error() == QHostInfo::NoError && Name != Address ? Name : std::string();
+  return vcl::WithinBound([Address] { return NameOf(Address); }, LookupBound).value_or(std::string());
 }
 
 std::string TCustomWinSocket::RemoteAddress() const {

@@ -2,6 +2,7 @@
 // The window module: the main window, the role buttons and the socket handlers.
 #include <string_view>
 
+#include "game/Unit2.h"
 #include "protocol/MessageFramer.h"
 #include "vcl/Forms.h"
 #include "vcl/ScktComp.h"
@@ -60,17 +61,18 @@ private:
   void CreateControls();
   void CreateLegend();
   void BindEvents();
-  void ReadMessages(TCustomWinSocket* Socket);
-  void Dispatch(std::string_view Text, TCustomWinSocket* Socket);
-  void TakeInBoard(std::string_view Text, TCustomWinSocket* Socket);
+  void ReadMessages(TCustomWinSocket* Socket, TMessageFramer& Framer, TRole Branch);
+  void Dispatch(std::string_view Text, TCustomWinSocket* Socket, TRole Branch);
+  void TakeInBoard(std::string_view Text, TCustomWinSocket* Socket, TRole Branch);
   void ColourOpponentSelection(TColor Colour);
   bool IsIntruder(TCustomWinSocket* Socket) const;
   void ForgetConnection(TCustomWinSocket* Socket);
   void EnableRoleButtons();
 
-  TMessageFramer FFramer;
-  bool FReading = false;
-  bool FReadPending = false;
+  // One per connection: the server reads only its opponent, the client its
+  // one connection, renewed with every attempt.
+  TMessageFramer FServerFramer;
+  TMessageFramer FClientFramer;
   bool FOpponentBound = false;
   bool FConnectFailed = false;
 };

@@ -1,0 +1,146 @@
+// Connections that break, reads that arrive while a box is open, and the
+// branch a read takes, over real loopback sockets.
+#include "NetworkFixtures.h"
+#include "protocol/Messages.h"
+
+namespace {
+
+using ::testing::Values;
+
+enum class TPhase { Setup, MidGame };
+
+std::string PhaseName(const ::testing::TestParamInfo<TPhase>& Info) {
+  return Info.param == TPhase::Setup ? "Setup" : "MidGame";
+}
+
+bool ButtonsEnabled() { return Form1->Button1->Enabled() && Form1->Button2->Enabled(); }
+
+// After the error box comes the layer's own report, with the error number.
+void ExpectResetReported(const std::vector<std::string>& Messages, const std::string& Box) {
+  const auto At = std::ranges::find(Messages, Box);
+  ASSERT_NE(At, Messages.end()) << "no \"" << Box << "\" box";
+  ASSERT_NE(At + 1, Messages.end()) << "no report of the layer after the box";
+  EXPECT_TRUE(At[1].starts_with("Chyba soketu 104: ")) << At[1];
+}
+
+class ServerPeerResets : public ServerTest, public ::testing::WithParamInterface<TPhase> {};
+
+TEST_P(ServerPeerResets, IsAnErrorAndTheRolesCanBeChosenAgain) {
+  Join(Client);
+  if (GetParam() == TPhase::MidGame) {
+    PlaceAll(8);
+    Client.Send(SetupImage(0));
+    ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
+  } else {
+    PlaceAll(8, 10);
+  }
+  ResetConnection(Client.Socket());
+  ASSERT_TRUE(WaitUntil(ButtonsEnabled));
+  ExpectResetReported(Messages, "Chyba pri komunikaci s klientem");
+  EXPECT_FALSE(Shown(Messages, "Klient se odpojil")) << "a reset is no orderly leave";
+  EXPECT_EQ(PeerSocket, nullptr);
+
+  QTcpServer Other;
+  ASSERT_TRUE(Other.listen(QHostAddress::LocalHost, 0));
+  Form1->Edit1->SetText(std::to_string(Other.serverPort()));
+  Form1->Edit2->SetText("127.0.0.1");
+  Form1->Button2->Click();
+  ASSERT_TRUE(WaitUntil([] { return Form1->ClientSocket1->Active(); }));
+  EXPECT_EQ(Form1->Caption(), "Tarvenka - Klient");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, ServerPeerResets, Values(TPhase::Setup, TPhase::MidGame), PhaseName);
+
+class ClientPeerResets : public ClientTest, public ::testing::WithParamInterface<TPhase> {};
+
+TEST_P(ClientPeerResets, IsAnErrorAndTheRolesCanBeChosenAgain) {
+  if (GetParam() == TPhase::MidGame) {
+    PlaceAll(0);
+    ASSERT_EQ(ReadFromClient(BoardSize), SetupImage(0));
+    Send(SetupImage(8));
+    ASSERT_TRUE(WaitUntil([] { return BoardReceived; }));
+  } else {
+    PlaceAll(0, 10);
+  }
+  ResetConnection(*Server);
+  ASSERT_TRUE(WaitUntil(ButtonsEnabled));
+  ExpectResetReported(Messages, "Chyba pri komunikaci se serverem");
+
+  const int Port = FreePort();
+  Form1->Edit1->SetText(std::to_string(Port));
+  Form1->Button1->Click();
+  EXPECT_EQ(Form1->Caption(), "Tarvenka - Server");
+  ScriptedPeer Newcomer;
+  EXPECT_TRUE(Newcomer.Connect(Port));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, ClientPeerResets, Values(TPhase::Setup, TPhase::MidGame), PhaseName);
+
+// An orderly close stays what it was: the client shows nothing and keeps its buttons.
+TEST_F(ClientTest, OrderlyCloseIsNoError) {
+  Server->disconnectFromHost();
+  ASSERT_TRUE(WaitUntil([] { return Role() == TRole::None; }));
+  Settle();
+  EXPECT_EQ(Messages.size(), 1u) << Messages.back();
+  EXPECT_FALSE(Form1->Button1->Enabled() || Form1->Button2->Enabled());
+}
+
+// A box opened by a read lets the next reads in while it is open, as a real
+// modal box does: what arrives then is on the board before the box closes.
+TEST_F(PlayingServerTest, SelectionAndBoardArrivingWhileTheLossBoxIsOpenAreTakenInThen) {
+  bool SelectionSeen = false;
+  bool BoardSeen = false;
+  WhileMessageShown = [&](const std::string& Text) {
+    if (Text != "Prohral jsi") return;
+    Client.Send(SelectionMessage(3, 9));
+    SelectionSeen = WaitUntil([] { return Cells[39]->Color() == clBlue; });
+    Client.Send(ClientMove(39, 49));
+    BoardSeen = WaitUntil([] { return Cells[49]->Caption() == "x" && Cells[39]->Caption().empty(); });
+  };
+  Client.Send("prohra");
+  ASSERT_TRUE(WaitUntil([] { return Application.Terminated(); }));
+  EXPECT_TRUE(SelectionSeen);
+  EXPECT_TRUE(BoardSeen);
+}
+
+// Messages joined to the one that opened the box come out once each, in order.
+TEST_F(PlayingServerTest, MessagesAfterTheOneThatOpenedABoxAreTakenOnceInOrder) {
+  std::vector<bool> BlueWhenShown;
+  WhileMessageShown = [&](const std::string& Text) {
+    if (Text != "Prohral jsi") return;
+    Client.Send(ClientMove(39, 49));
+    WaitUntil([] { return Cells[49]->Caption() == "x"; });
+    BlueWhenShown.push_back(Cells[39]->Color() == clBlue);
+  };
+  Client.Send("prohra" + SelectionMessage(3, 9));
+  ASSERT_TRUE(WaitUntil([] { return Application.Terminated(); }));
+  ASSERT_EQ(BlueWhenShown.size(), 1u) << "the notice was taken once";
+  EXPECT_EQ(Cells[49]->Caption(), "x");
+  EXPECT_EQ(Cells[39]->Color(), clOlive) << "the board came after the selection and undid it";
+}
+
+// The server lost its opponent before any board came and the player joined
+// another game as client: that game's boards take the client's branch.
+TEST_F(ServerTest, AfterTheOpponentLeftAClientConnectionTakesTheClientBranch) {
+  PlaceAll(8);
+  Join(Client);
+  Client.Socket().disconnectFromHost();
+  ASSERT_TRUE(WaitUntil(ButtonsEnabled));
+
+  QTcpServer Other;
+  ASSERT_TRUE(Other.listen(QHostAddress::LocalHost, 0));
+  Form1->Edit1->SetText(std::to_string(Other.serverPort()));
+  Form1->Edit2->SetText("127.0.0.1");
+  Form1->Button2->Click();
+  ASSERT_TRUE(WaitUntil([&] { return Other.hasPendingConnections(); }));
+  QTcpSocket* Host = Other.nextPendingConnection();
+  ASSERT_TRUE(WaitUntil([] { return Form1->ClientSocket1->Active(); }));
+  const std::string Setup = SetupImage(0);
+  Host->write(Setup.data(), qint64(Setup.size()));
+  ASSERT_TRUE(WaitUntil([] { return BoardReceived; }));
+  Settle();
+  EXPECT_FALSE(MyTurn) << "the other server moves first";
+  EXPECT_EQ(Host->bytesAvailable(), 0) << "a client answers a setup board with nothing";
+}
+
+}  // namespace

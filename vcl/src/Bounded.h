@@ -1,0 +1,13 @@
+#pragma once
+// Private to the layer: a system call that may block for long, bounded.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vcl {
+// Runs Job on a thread of its own and waits at most Bound for its result: a
+// call that can hang (a name server that does not answer) must not hold the
+// window. A job that overruns finishes unseen and its result is dropped.
+std::optional<std::string> WithinBound(std::function<std::string()> Job, std::chrono::milliseconds Bound);
+}  // namespace vcl
