@@ -103,15 +103,22 @@ struct TModel {
   int Terminations = 0;
   std::string Sent;
   std::string Pending;
+  // Runs while a box is open: a real box lets the next read in, whose
+  // messages are taken before the rest of the message that opened it.
+  std::function<void()> WhileBoxOpen;
 
   void Feed(std::string_view Bytes) {
-    for (const char Byte : Bytes) {
-      Pending += Byte;
-      if (Pending.size() == LengthOf(static_cast<unsigned char>(Pending[0]))) {
-        Take(Pending);
-        Pending.clear();
-      }
+    Pending += Bytes;
+    while (!Pending.empty() && Pending.size() >= LengthOf(static_cast<unsigned char>(Pending[0]))) {
+      const std::string Message = Pending.substr(0, LengthOf(static_cast<unsigned char>(Pending[0])));
+      Pending.erase(0, Message.size());
+      Take(Message);
     }
+  }
+
+  void Box(const char* Text) {
+    Boxes.emplace_back(Text);
+    if (WhileBoxOpen) WhileBoxOpen();
   }
 
   void Colour(TColor Value) {
@@ -122,10 +129,10 @@ struct TModel {
   void Take(const std::string& M) {
     const auto At = [&](std::size_t i) { return static_cast<unsigned char>(M[i]); };
     if (M == "prohra") {
-      Boxes.emplace_back("Prohral jsi");
+      Box("Prohral jsi");
       ++Terminations;
     } else if (M == "remiza2") {
-      Boxes.emplace_back("Remiza, druhy hrac se nemuze pohybovat");
+      Box("Remiza, druhy hrac se nemuze pohybovat");
       ++Terminations;
     } else if (M[0] == 'B') {
       const int Row = At(1) * 10 + At(2);
@@ -173,7 +180,7 @@ struct TModel {
       if (b != 0x20) ++Count;
     }
     if (!Movable) {
-      Boxes.emplace_back("Remiza, nemuzes se pohybovat");
+      Box("Remiza, nemuzes se pohybovat");
       Sent += "remiza2";
       ++Terminations;
     }
@@ -196,6 +203,8 @@ struct THarness {
   std::vector<std::string> Boxes;
   int Terminations = 0;
   std::deque<std::string> Reads;
+  // The same reads as the model takes them; it runs ahead of the program.
+  std::deque<std::string> ModelReads;
   bool Nested = false;
   TModel Model;
   // Totals over the run, reported at exit.
@@ -239,7 +248,6 @@ void ShowMessageSeam(const std::string& Text) {
     const std::string Next = std::move(H->Reads.front());
     H->Reads.pop_front();
     Put(Next);
-    H->Model.Feed(Next);
     ReadEvent();
   }
 }
@@ -320,10 +328,20 @@ std::string SetupImage(int FirstRow, unsigned char Bit = 0) {
   return Image;
 }
 
+// While a box of the model is open the next read comes in, as it does for
+// the program (ShowMessageSeam).
+void ModelTakesNextRead() {
+  if (!H->Nested || H->ModelReads.empty()) return;
+  const std::string Next = std::move(H->ModelReads.front());
+  H->ModelReads.pop_front();
+  H->Model.Feed(Next);
+}
+
 // The model starts from the program's own state.
 void Snapshot() {
   TModel& M = H->Model;
   M = TModel();
+  M.WhileBoxOpen = ModelTakesNextRead;
   for (int i = 0; i < 120; ++i) {
     M.Image[i] = Board[i];
     M.Colours[i] = Cells[i]->Color();
@@ -458,6 +476,8 @@ std::deque<std::string> CutIntoReads(const uint8_t* Data, size_t Size, bool Alig
     std::sort(Cuts.begin(), Cuts.end());
   }
   std::deque<std::string> Reads;
+  // The same reads as the model takes them; it runs ahead of the program.
+  std::deque<std::string> ModelReads;
   std::size_t From = 0;
   for (const std::size_t Cut : Cuts) {
     if (Cut <= From || Cut > Stream.size()) continue;
@@ -552,9 +572,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   ++H->Inputs;
   for (const std::string& Read : H->Reads) H->StreamBytes += Read.size();
   H->Nested = (Control & NestedBit) != 0;
+  H->ModelReads = H->Reads;
   while (!H->Reads.empty()) {
     const std::string Next = std::move(H->Reads.front());
     H->Reads.pop_front();
+    if (!H->ModelReads.empty()) H->ModelReads.pop_front();
     Read(Next, "after a read");
   }
   H->Nested = false;
