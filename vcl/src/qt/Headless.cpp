@@ -1,0 +1,5 @@
+#include "vcl/Headless.h"
+
+#include <QtGlobal>
+
+void RunWithoutDisplay() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
