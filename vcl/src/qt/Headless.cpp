@@ -1,5 +1,6 @@
 #include "vcl/Headless.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
-void RunWithoutDisplay() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+void RunWithoutDisplay() { qputenv("QT_QPA_PLATFORM", QByteArray("offscreen")); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "Host.h"
 
@@ -26,17 +27,59 @@ COLORREF ToColorRef(TColor Color) {
   return COLORREF(Color & 0x00FFFFFF);
 }
 
+namespace {
+
+// The texts are Czech: fonts are asked for in the Central European character
+// set, which carries all their letters in the classic bitmap fonts too.
+constexpr BYTE TextCharSet = EASTEUROPE_CHARSET;
+
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Found) {
+  *reinterpret_cast<bool*>(Found) = true;
+  return 0;
+}
+
+bool FaceInstalled(const std::wstring& Face) {
+  LOGFONTW Wanted{};
+  Wanted.lfCharSet = TextCharSet;
+  Face.copy(Wanted.lfFaceName, LF_FACESIZE - 1);
+  bool Found = false;
+  const HDC Screen = GetDC(nullptr);
+  EnumFontFamiliesExW(Screen, &Wanted, FaceFound, reinterpret_cast<LPARAM>(&Found), 0);
+  ReleaseDC(nullptr, Screen);
+  return Found;
+}
+
+// The first installed face among a font name and its substitutes, as the Qt
+// backend picks its family: close metric relatives of the classic dialog
+// font come first. Empty when none is installed.
+std::wstring InstalledFace(const std::string& Name) {
+  std::vector<std::wstring> Candidates{Widen(Name)};
+  if (Name == "MS Sans Serif")
+    Candidates.insert(Candidates.end(), {L"Microsoft Sans Serif", L"Liberation Sans", L"Arial", L"DejaVu Sans"});
+  for (const std::wstring& Candidate : Candidates)
+    if (FaceInstalled(Candidate)) return Candidate;
+  return {};
+}
+
+}  // namespace
+
 HFONT FontFor(const TFont& Font) {
   static std::map<std::tuple<std::string, int, int>, HFONT> Made;
   const auto Key = std::make_tuple(Font.Name, Font.Height, int(Font.Pitch));
   if (const auto Found = Made.find(Key); Found != Made.end()) return Found->second;
+  static std::map<std::string, std::wstring> Faces;
+  if (!Faces.contains(Font.Name)) Faces.emplace(Font.Name, InstalledFace(Font.Name));
+  const std::wstring& Installed = Faces[Font.Name];
+  // As with the Qt backend, an installed face is used whatever its pitch;
+  // the pitch only guides the system's choice when none is.
   static constexpr BYTE Pitches[] = {DEFAULT_PITCH, VARIABLE_PITCH, FIXED_PITCH};
+  const BYTE Pitch = Installed.empty() ? Pitches[Font.Pitch] : DEFAULT_PITCH;
+  const std::wstring Face = Installed.empty() ? Widen(Font.Name) : Installed;
   // Height is that of the letters, without the line's leading: a negative
-  // height asks for exactly that. The texts are Czech: the Central European
-  // character set carries all their letters in the classic bitmap fonts too.
-  const HFONT Handle = CreateFontW(-Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   BYTE(Pitches[Font.Pitch] | FF_SWISS), Widen(Font.Name).c_str());
+  // height asks for exactly that.
+  const HFONT Handle = CreateFontW(-Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, TextCharSet,
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, BYTE(Pitch | FF_SWISS),
+                                   Face.c_str());
   return Made.emplace(Key, Handle).first->second;
 }
 
