@@ -182,6 +182,7 @@ void TControl::SetFont(const TFont& Value) {
 void TControl::SetName(const std::string& Value) { TComponent::SetName(Value); }
 
 void TControl::Repaint() {
+  // What waits in InvalidateLater is painted now too.
   RedrawWindow(FHost->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 

@@ -228,7 +228,9 @@ void TApplication::Run() {
   if (FTerminated || !FMainForm) return;
   FMainForm->Show();
   Looping = true;
-  while (vcl::win32::ProcessMessage(true)) {
+  // The quit message comes only once no other message is queued: a busy
+  // connection would keep it waiting, so the request is checked as well.
+  while (!FTerminated && vcl::win32::ProcessMessage(true)) {
   }
   Looping = false;
   Finalize();

@@ -77,6 +77,10 @@ UINT_PTR AddTimer(unsigned Milliseconds, TTimerHandler Handler);
 void RemoveTimer(UINT_PTR Id);
 // Runs Job from the message loop, once the current message has been handled.
 void Post(std::function<void()> Job);
+// Marks a window for repainting once the current message has been handled.
+// Each InvalidateRect is a round trip to Wine's server; a board that changes
+// 120 captions, or a flood of boards, pays for one post instead.
+void InvalidateLater(HWND Window);
 // Lets due timers and pending paints through: one read after another from a
 // busy connection would otherwise keep both waiting, as posted messages come first.
 void LetTimersAndPaintsThrough();

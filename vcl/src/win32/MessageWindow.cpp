@@ -112,6 +112,17 @@ void Post(std::function<void()> Job) {
   PostMessageW(MessageWindow(), PostedJob, 0, 0);
 }
 
+void InvalidateLater(HWND Window) {
+  static std::set<HWND> Dirty;
+  const bool First = Dirty.empty();
+  Dirty.insert(Window);
+  if (!First) return;
+  Post([] {
+    for (const HWND Marked : std::exchange(Dirty, {}))
+      if (IsWindow(Marked)) InvalidateRect(Marked, nullptr, FALSE);
+  });
+}
+
 void LetTimersAndPaintsThrough() {
   MSG Message;
   for (int i = 0; i < 16 && PeekMessageW(&Message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE); ++i)

@@ -104,9 +104,7 @@ void TLabel::SetCaption(const std::string& Value) {
   if (Value == FCaption) return;
   FCaption = Value;
   Host().Text = Widen(Value);
-  // Kept as the window's text too, for whatever reads windows' texts.
-  SetWindowTextW(Host().Window(), Host().Text.c_str());
-  InvalidateRect(Host().Window(), nullptr, FALSE);
+  vcl::win32::InvalidateLater(Host().Window());
   FitToText();
 }
 
@@ -114,7 +112,7 @@ void TLabel::ColorChanged() {
   const COLORREF Colour = ToColorRef(Color());
   if (Colour == Host().Background) return;
   Host().Background = Colour;
-  InvalidateRect(Host().Window(), nullptr, FALSE);
+  vcl::win32::InvalidateLater(Host().Window());
 }
 
 void TLabel::SetAlignment(TAlignment Value) {
@@ -139,10 +137,16 @@ void TLabel::ApplyTextPosition() {
   InvalidateRect(Host().Window(), nullptr, FALSE);
 }
 
+// Text is measured on a memory device context of the program's own: a
+// window's context is a round trip to Wine's server each time it is taken.
+static HDC MeasuringContext() {
+  static const HDC Context = CreateCompatibleDC(nullptr);
+  return Context;
+}
+
 void TLabel::FitToText() {
   if (!FAutoSize) return;
-  const HWND Window = Host().Window();
-  const HDC Canvas = GetDC(Window);
+  const HDC Canvas = MeasuringContext();
   const HGDIOBJ Previous = SelectObject(Canvas, Host().Font);
   int Width = 0;
   int Height = 0;
@@ -157,7 +161,6 @@ void TLabel::FitToText() {
     Height = Needed.bottom - Needed.top;
   }
   SelectObject(Canvas, Previous);
-  ReleaseDC(Window, Canvas);
   if (Width != this->Width() || Height != this->Height()) SetBounds(Left(), Top(), Width, Height);
 }
 
