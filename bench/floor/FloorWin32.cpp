@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
     Child(Window, L"STATIC", Text.c_str(), SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY, 10 + 31 * (i % 10),
           10 + 31 * (i / 10), 30, 30, Font11, 100 + i);
   }
-  static const char* const Legend[] = {"9 - Maršál",   "8 - Generál",      "7 - Kapitán",    "6 - Kadet",
-                                       "5 - Kaprál",   "4 - Střelec",      "3 - Průzkumník ", "2 - Minér",
-                                       "1 - Špión",    "M - Minové pole",  "V - Vlajka"};
+  static const char* const Legend[] = {"9 - Maršál", "8 - Generál",     "7 - Kapitán",     "6 - Kadet",
+                                       "5 - Kaprál", "4 - Střelec",     "3 - Průzkumník ", "2 - Minér",
+                                       "1 - Špión",  "M - Minové pole", "V - Vlajka"};
   static const char* const Counts[] = {"1", "1", "2", "3", "4", "5", "8", "6", "1", "8", "1"};
   for (int i = 0; i < 11; ++i) {
     Label(Window, Legend[i], 352, 64 + 24 * i, Font13);

@@ -61,7 +61,8 @@ static bool DottedIPv4(const std::string& Text, in_addr& Address) {
     if (Part > 0 && (At >= Text.size() || Text[At++] != '.')) return false;
     const std::size_t Begin = At;
     int Value = 0;
-    while (At < Text.size() && Text[At] >= '0' && Text[At] <= '9' && At - Begin < 3) Value = Value * 10 + (Text[At++] - '0');
+    while (At < Text.size() && Text[At] >= '0' && Text[At] <= '9' && At - Begin < 3)
+      Value = Value * 10 + (Text[At++] - '0');
     if (At == Begin || Value > 255) return false;
     Bytes[Part] = static_cast<unsigned char>(Value);
   }
@@ -79,8 +80,7 @@ void TClientSocket::SetActive(bool Value) {
   }
   if (!Link.Idle()) return;
   in_addr Host{};
-  if (!DottedIPv4(FAddress, Host))
-    throw ESocketError("„" + FAddress + "“ není adresa IPv4 (například 192.168.1.10)");
+  if (!DottedIPv4(FAddress, Host)) throw ESocketError("„" + FAddress + "“ není adresa IPv4 (například 192.168.1.10)");
   if (FPort < 1) throw ESocketError("Port není nastaven");
   Link.Connect(Host, FPort, ConnectTimeoutMs);
 }

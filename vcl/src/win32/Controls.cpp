@@ -77,9 +77,9 @@ HFONT FontFor(const TFont& Font) {
   const std::wstring Face = Installed.empty() ? Widen(Font.Name) : Installed;
   // Height is that of the letters, without the line's leading: a negative
   // height asks for exactly that.
-  const HFONT Handle = CreateFontW(-Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, TextCharSet,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, BYTE(Pitch | FF_SWISS),
-                                   Face.c_str());
+  const HFONT Handle =
+      CreateFontW(-Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, TextCharSet, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, BYTE(Pitch | FF_SWISS), Face.c_str());
   return Made.emplace(Key, Handle).first->second;
 }
 

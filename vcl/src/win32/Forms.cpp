@@ -7,6 +7,7 @@
 #include "Host.h"
 // After <windows.h>, which Host.h brings.
 #include <commctrl.h>
+
 #include "Seams.h"
 #include "vcl/StdCtrls.h"
 
@@ -93,9 +94,9 @@ std::unique_ptr<TWidgetHost> MakeFormHost() {
     Class.lpszClassName = L"TarvenkaForm";
     return RegisterClassExW(&Class);
   }();
-  const HWND Window = CreateWindowExW(WS_EX_CONTROLPARENT, MAKEINTATOM(Class), L"", FormStyle | SizingStyle,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr,
-                                      vcl::win32::Instance(), nullptr);
+  const HWND Window =
+      CreateWindowExW(WS_EX_CONTROLPARENT, MAKEINTATOM(Class), L"", FormStyle | SizingStyle, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 640, 480, nullptr, nullptr, vcl::win32::Instance(), nullptr);
   vcl::win32::AddForm(Window);
   auto Host = std::make_unique<TWidgetHost>(Window, true);
   RECT Frame;

@@ -2,8 +2,9 @@
 // Private to the layer: the Windows side of controls, text and event delivery.
 // Only the backend's sources include it; <windows.h> never reaches the public
 // headers.
-#include <winsock2.h>
+// Winsock 2 comes before <windows.h>, which would bring the old Winsock.
 #include <windows.h>
+#include <winsock2.h>
 
 #include <functional>
 #include <string>

@@ -86,8 +86,7 @@ UINT AddSocketHandler(TSocketHandler Handler) {
   // Numbers go round, so that a notification still queued for a closed
   // socket does not reach the next one.
   UINT Message = NextSocketMessage;
-  while (SocketHandlers.contains(Message))
-    Message = Message == LastSocketMessage ? FirstSocketMessage : Message + 1;
+  while (SocketHandlers.contains(Message)) Message = Message == LastSocketMessage ? FirstSocketMessage : Message + 1;
   NextSocketMessage = Message == LastSocketMessage ? FirstSocketMessage : Message + 1;
   SocketHandlers.emplace(Message, std::move(Handler));
   return Message;

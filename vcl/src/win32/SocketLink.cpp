@@ -20,9 +20,9 @@ namespace {
 
 std::string SystemMessage(int Code) {
   wchar_t* Buffer = nullptr;
-  const DWORD Length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      DWORD(Code), 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+  const DWORD Length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, DWORD(Code), 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
   std::wstring Text = Length && Buffer ? std::wstring(Buffer, Length) : std::wstring();
   LocalFree(Buffer);
   while (!Text.empty() && (Text.back() == L'\n' || Text.back() == L'\r' || Text.back() == L' ' || Text.back() == L'.'))
@@ -83,10 +83,9 @@ std::unique_ptr<TCustomWinSocket> TSocketLink::Wrap(std::unique_ptr<TSocketLink>
 
 void TSocketLink::Watch(long Wanted) {
   if (!FMessage)
-    FMessage = vcl::win32::AddSocketHandler(
-        [Self = std::weak_ptr<TSocketLink*>(FSelf)](WPARAM Socket, LPARAM Event) {
-          if (const auto Link = Self.lock()) (*Link)->Notify(Socket, Event);
-        });
+    FMessage = vcl::win32::AddSocketHandler([Self = std::weak_ptr<TSocketLink*>(FSelf)](WPARAM Socket, LPARAM Event) {
+      if (const auto Link = Self.lock()) (*Link)->Notify(Socket, Event);
+    });
   // Also makes the socket non-blocking.
   WSAAsyncSelect(FSocket, vcl::win32::MessageWindow(), FMessage, Wanted);
 }
@@ -294,8 +293,8 @@ std::string TSocketLink::RemoteHost() const {
   const auto Lookup = std::make_shared<TLookup>();
   std::thread([Lookup, Peer = FPeer] {
     wchar_t Name[NI_MAXHOST];
-    const int Result = GetNameInfoW(reinterpret_cast<const sockaddr*>(&Peer), sizeof Peer, Name, NI_MAXHOST, nullptr,
-                                    0, NI_NAMEREQD);
+    const int Result =
+        GetNameInfoW(reinterpret_cast<const sockaddr*>(&Peer), sizeof Peer, Name, NI_MAXHOST, nullptr, 0, NI_NAMEREQD);
     const std::lock_guard Guard(Lookup->Lock);
     Lookup->Finished = true;
     if (Result == 0) Lookup->Name = Narrow(Name);

@@ -78,10 +78,9 @@ std::unique_ptr<TWidgetHost> MakeLabelHost() {
 }
 
 std::unique_ptr<TWidgetHost> MakeControlHost(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
-  const HWND Window =
-      CreateWindowExW(ExStyle, Class, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | Style, 0, 0, 0, 0,
-                      vcl::win32::Parking(), reinterpret_cast<HMENU>(INT_PTR(vcl::win32::NextControlId())),
-                      vcl::win32::Instance(), nullptr);
+  const HWND Window = CreateWindowExW(
+      ExStyle, Class, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | Style, 0, 0, 0, 0, vcl::win32::Parking(),
+      reinterpret_cast<HMENU>(INT_PTR(vcl::win32::NextControlId())), vcl::win32::Instance(), nullptr);
   return std::make_unique<TWidgetHost>(Window, false);
 }
 
