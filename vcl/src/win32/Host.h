@@ -3,8 +3,10 @@
 // Only the backend's sources include it; <windows.h> never reaches the public
 // headers.
 // Winsock 2 comes before <windows.h>, which would bring the old Winsock.
-#include <windows.h>
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
+// clang-format on
 
 #include <functional>
 #include <string>
