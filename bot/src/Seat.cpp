@@ -10,6 +10,7 @@
 #include "game/Unit2.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Headless.h"
 #include "vcl/Seams.h"
 #include "window/Unit1.h"
 
@@ -41,7 +42,7 @@ TSeat::TSeat(const TBotOptions& Options) : FOptions(Options) {
 void TSeat::Say(const std::string& Line) const { std::cout << Line << std::endl; }
 
 int TSeat::Play() {
-  if (!FOptions.Show) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!FOptions.Show) RunWithoutDisplay();
   // A person closes every box at once; our own attacks reveal for as long as asked.
   TSeams Seams;
   Seams.ShowMessage = [this](const std::string& Text) { Message(Text); };
