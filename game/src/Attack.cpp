@@ -1,6 +1,7 @@
 #include "Rules.h"
 #include "game/Combat.h"
 #include "game/PieceKinds.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -41,7 +42,7 @@ void TNLabel::Reveal(unsigned char Defender) {
   // The wait below keeps the loop from painting.
   Repaint();
   Sleep(3000);
-  SetCaption("x");
+  SetCaption(HiddenPiece);
 }
 
 void TNLabel::Attack() {
@@ -52,7 +53,7 @@ void TNLabel::Attack() {
   const TOutcome Outcome = AttackOutcome(Attacker, Defender);
   if (Outcome == TOutcome::FlagTaken) {
     SendToOpponent(LossNotice);
-    ShowMessage("Gratuluji, sebral jsi vlajku!");
+    ShowMessage(YouWon);
     Application.Terminate();
   }
   const TEffect& Effect = Effects[int(Outcome)];

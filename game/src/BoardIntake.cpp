@@ -4,6 +4,7 @@
 
 #include "Rules.h"
 #include "game/PieceKinds.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -65,7 +66,7 @@ void TNLabel::Nastavit(std::string_view Text) {
     const unsigned char Received = ByteAt(Text, i);
     // The receiver's own pieces stay as its setup left them.
     if (Received == EmptyByte || Received >= OpponentBit) continue;
-    Cells[i]->SetCaption("x");
+    Cells[i]->SetCaption(HiddenPiece);
     Board[i] = Received | OpponentBit;
   }
 }
@@ -85,14 +86,14 @@ void TNLabel::Prepsat(std::string_view Text) {
     Board[i] = Received ^ OpponentBit;
     ++Count;
     if (Received < OpponentBit) {
-      Show(*Cells[i], "x");
+      Show(*Cells[i], HiddenPiece);
     } else {  // a flagged blank from an odd peer leaves the cell as empty as its byte says
       const char Own = char(Board[i]);
       Show(*Cells[i], Board[i] == EmptyByte ? std::string_view() : std::string_view(&Own, 1));
     }
   }
   if (!MovableFound) {
-    ShowMessage("Remiza, nemuzes se pohybovat");
+    ShowMessage(YouAreStuck);
     SendToOpponent(DrawNotice);
     Application.Terminate();
   }

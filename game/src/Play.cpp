@@ -3,6 +3,7 @@
 
 #include "Rules.h"
 #include "game/PieceKinds.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 
 namespace {
@@ -12,7 +13,7 @@ TNLabel* SelectedCell() { return Cells[SelRow * BoardCols + SelCol]; }
 void HandOverTurn() {
   if (Role() == TRole::None) return;
   SendToOpponent(BoardText());
-  StatusLine->SetCaption("Na tahu je protihráč");
+  StatusLine->SetCaption(OpponentsTurn);
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ void TNLabel::PlayClick() {
   const int dr = std::abs(FRow - SelRow);
   const int dc = std::abs(FCol - SelCol);
   const bool Land = Color() == clOlive;
-  if (Land && Caption() == "x" && dr + dc == 1)
+  if (Land && Caption() == HiddenPiece && dr + dc == 1)
     Attack();
   else if (Land && Caption().empty() && dr + dc >= 1 && ((dr <= 1 && dc <= 1) || KontrolaPruzk()))
     Move();
@@ -55,7 +56,7 @@ void TNLabel::PlayClick() {
 
 void TNLabel::Select() {
   const std::string& Text = Caption();
-  if (Text.empty() || Text == "x" || Text == "V" || Text == "M") return;
+  if (Text.empty() || Text == HiddenPiece || Text == "V" || Text == "M") return;
   SelRow = FRow;
   SelCol = FCol;
   SetColor(clBlue);
@@ -98,7 +99,7 @@ bool TNLabel::KontrolaPruzk() const {
 }
 
 bool TNLabel::soused() {
-  const auto ShowsX = [](int Row, int Col) { return Cells[Row * BoardCols + Col]->Caption() == "x"; };
+  const auto ShowsX = [](int Row, int Col) { return Cells[Row * BoardCols + Col]->Caption() == HiddenPiece; };
   return (SelRow > 0 && ShowsX(SelRow - 1, SelCol)) || (SelRow < BoardRows - 1 && ShowsX(SelRow + 1, SelCol)) ||
          (SelCol < BoardCols - 1 && ShowsX(SelRow, SelCol + 1)) || (SelCol > 0 && ShowsX(SelRow, SelCol - 1));
 }

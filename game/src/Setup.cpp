@@ -1,3 +1,4 @@
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Dialogs.h"
 
@@ -26,6 +27,6 @@ void TNLabel::SetupClick() {
         SelRow = -1;
       }
       break;
-    case TRole::None: ShowMessage("Nastavte klient nebo server"); break;
+    case TRole::None: ShowMessage(NoRoleYet); break;
   }
 }
