@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "game/PieceKinds.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Forms.h"
 #include "vcl/Seams.h"
@@ -77,7 +78,7 @@ std::size_t LengthOf(unsigned char First) {
 
 std::string CaptionFor(unsigned char Byte) {
   if (Byte == 0x20) return "";
-  if (Byte & 0x80) return "x";
+  if (Byte & 0x80) return HiddenPiece;
   return std::string(1, char(Byte));
 }
 
@@ -122,10 +123,10 @@ struct TModel {
   void Take(const std::string& M) {
     const auto At = [&](std::size_t i) { return static_cast<unsigned char>(M[i]); };
     if (M == "prohra") {
-      Boxes.emplace_back("Prohral jsi");
+      Boxes.emplace_back(YouLost);
       ++Terminations;
     } else if (M == "remiza2") {
-      Boxes.emplace_back("Remiza, druhy hrac se nemuze pohybovat");
+      Boxes.emplace_back(OpponentStuck);
       ++Terminations;
     } else if (M[0] == 'B') {
       const int Row = At(1) * 10 + At(2);
@@ -141,7 +142,7 @@ struct TModel {
       // starts like a notice but is none
     } else if (BoardReceived) {
       Prepsat(M);
-      Status = "Na tahu jsi ty";
+      Status = YourTurn;
       MyTurn = true;
       Colour(clOlive);
     } else {
@@ -173,7 +174,7 @@ struct TModel {
       if (b != 0x20) ++Count;
     }
     if (!Movable) {
-      Boxes.emplace_back("Remiza, nemuzes se pohybovat");
+      Boxes.emplace_back(YouAreStuck);
       Sent += "remiza2";
       ++Terminations;
     }
@@ -417,7 +418,7 @@ void StartGame(TStart Start) {
     Cells[i]->SetColor(IsLakeCell(i) ? clMaroon : clOlive);
   }
   for (std::size_t k = 0; k < Counters.size(); ++k) Counters[k]->SetCaption(std::to_string(PieceKinds[k].Count));
-  StatusLine->SetCaption(H->Client ? "Hru začíná protihráč" : "Hru začínáš ty");
+  StatusLine->SetCaption(H->Client ? OpponentStarts : YouStart);
   PeerSocket = H->Connection;
   if (H->Client)
     StartClientGame(Start);

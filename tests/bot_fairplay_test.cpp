@@ -7,6 +7,7 @@
 #include "GameFixture.h"
 #include "bot/Strategy.h"
 #include "game/Combat.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "window/Unit1.h"
 
@@ -42,14 +43,14 @@ protected:
         }
     for (std::size_t k = 0; k < std::size(Hidden); ++k) {
       Board[Hidden[k]] = static_cast<unsigned char>(TheirKinds[k]) | 0x80;
-      Cells[Hidden[k]]->SetCaption("x");
+      Cells[Hidden[k]]->SetCaption(HiddenPiece);
     }
     // The counters show what is left, whichever cell holds what.
     for (std::size_t k = 0; k < Counters.size(); ++k) {
       const char Symbol = LegendOrder[k];
       Counters[k]->SetCaption(std::to_string(std::ranges::count(TheirKinds, Symbol)));
     }
-    StatusLine->SetCaption("Na tahu jsi ty");
+    StatusLine->SetCaption(YourTurn);
     PlacedCount = 40;
     MyTurn = true;
     SelRow = -1;
