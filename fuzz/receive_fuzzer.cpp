@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/Geometry.h"
 #include "game/PieceKinds.h"
 #include "game/Texts.h"
 #include "game/Unit2.h"

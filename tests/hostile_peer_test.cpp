@@ -21,7 +21,7 @@
 
 #include "GameFixture.h"
 #include "Images.h"
-#include "game/PieceKinds.h"
+#include "game/Geometry.h"
 #include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Forms.h"

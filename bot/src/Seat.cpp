@@ -210,7 +210,8 @@ void TSeat::PlayTurn() {
   const TView View = ReadView(FSide);
   if (!OnTurn(View)) {
     // The client sees the host's setup before the host's first move.
-    if (!FMemory.Remembers() && std::ranges::count(View.Cells, EnemyCell) == 40) FMemory.Start(View);
+    if (!FMemory.Remembers() && std::ranges::count(View.Cells, EnemyCell) == std::ssize(SetupOrder))
+      FMemory.Start(View);
     return;
   }
   if (!FTurnOpen) {
@@ -223,7 +224,7 @@ void TSeat::PlayTurn() {
     FRetries = 0;
   }
   // A selection left over from an action that did not go as planned is dropped first.
-  for (int i = 0; i < CellCount; ++i)
+  for (int i = 0; i < int(BoardSize); ++i)
     if (View.Blue[i] && View.IsOwn(i)) {
       FClicks = {i};
       FAction.reset();

@@ -1,5 +1,6 @@
 #include "Rules.h"
 #include "game/Combat.h"
+#include "game/Geometry.h"
 #include "game/PieceKinds.h"
 #include "game/Texts.h"
 #include "game/Unit2.h"
@@ -46,7 +47,7 @@ void TNLabel::Reveal(unsigned char Defender) {
 }
 
 void TNLabel::Attack() {
-  const int From = SelRow * BoardCols + SelCol;
+  const int From = CellIndex(SelRow, SelCol);
   const unsigned char Attacker = Board[From];
   const unsigned char Defender = Board[Index()] & ~OpponentBit;
   Reveal(Defender);

@@ -2,13 +2,14 @@
 #include <cstdlib>
 
 #include "Rules.h"
+#include "game/Geometry.h"
 #include "game/PieceKinds.h"
 #include "game/Texts.h"
 #include "game/Unit2.h"
 
 namespace {
 
-TNLabel* SelectedCell() { return Cells[SelRow * BoardCols + SelCol]; }
+TNLabel* SelectedCell() { return Cells[CellIndex(SelRow, SelCol)]; }
 
 void HandOverTurn() {
   if (Role() == TRole::None) return;
@@ -93,13 +94,13 @@ bool TNLabel::KontrolaPruzk() const {
       if (Board[IndexAt(Step)] != EmptyByte) return false;
     return true;
   };
-  if (FRow == SelRow) return PathClear(SelCol, FCol, [this](int c) { return FRow * BoardCols + c; });
-  if (FCol == SelCol) return PathClear(SelRow, FRow, [this](int r) { return r * BoardCols + FCol; });
+  if (FRow == SelRow) return PathClear(SelCol, FCol, [this](int c) { return CellIndex(FRow, c); });
+  if (FCol == SelCol) return PathClear(SelRow, FRow, [this](int r) { return CellIndex(r, FCol); });
   return false;
 }
 
 bool TNLabel::soused() {
-  const auto ShowsX = [](int Row, int Col) { return Cells[Row * BoardCols + Col]->Caption() == HiddenPiece; };
-  return (SelRow > 0 && ShowsX(SelRow - 1, SelCol)) || (SelRow < BoardRows - 1 && ShowsX(SelRow + 1, SelCol)) ||
-         (SelCol < BoardCols - 1 && ShowsX(SelRow, SelCol + 1)) || (SelCol > 0 && ShowsX(SelRow, SelCol - 1));
+  for (const int Cell : SideNeighbours(CellIndex(SelRow, SelCol)))
+    if (Cells[Cell]->Caption() == HiddenPiece) return true;
+  return false;
 }

@@ -1,5 +1,6 @@
 #include "window/Unit1.h"
 
+#include "game/Geometry.h"
 #include "game/PieceKinds.h"
 #include "game/Texts.h"
 #include "game/Unit2.h"
@@ -136,7 +137,7 @@ void TForm1::FormCreate(TObject*) {
     for (int Col = 0; Col < BoardCols; ++Col) {
       auto* Cell = new TNLabel(Row, Col, this);
       Cell->SetParent(this);
-      Cells[Row * BoardCols + Col] = Cell;
+      Cells[CellIndex(Row, Col)] = Cell;
     }
   ServerSocket = ServerSocket1;
   ClientSocket = ClientSocket1;
