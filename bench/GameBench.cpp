@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "protocol/MessageFramer.h"
 #include "protocol/Messages.h"
@@ -209,7 +210,7 @@ void Reset() {
 
 QWidget* MainWidget() {
   for (QWidget* Widget : QApplication::topLevelWidgets())
-    if (Widget->isVisible() && Widget->windowTitle().startsWith("Tarvenka")) return Widget;
+    if (Widget->isVisible() && Widget->windowTitle().startsWith(ProgramCaption)) return Widget;
   return nullptr;
 }
 
@@ -242,7 +243,7 @@ bool StartGame() {
   Peer.Send(ClientImage());
   if (!PumpUntil([] { return BoardReceived && MyTurn && Peer.Received() >= BoardSize; })) return false;
   Reset();
-  return PlacedCount == 40 && Board[Index(8, 0)] == '5' && Cells[Index(3, 0)]->Caption() == "x";
+  return PlacedCount == 40 && Board[Index(8, 0)] == '5' && Cells[Index(3, 0)]->Caption() == HiddenPiece;
 }
 
 // select + move + end of turn: two clicks, the selection and the board handed
@@ -323,7 +324,7 @@ void BM_Prepsat(benchmark::State& State) {
   // The client's "4" at (2,4) is the one taken and given back.
   const bool Taken = Recount && Last == &Second;
   if (PieceTotal != (Taken ? 79 : 80) || Form1->Label19->Caption() != (Taken ? "4" : "5") ||
-      Cells[std::size_t(Index(4, 0))]->Caption() != (!Recount && Last == &Second ? "x" : ""))
+      Cells[std::size_t(Index(4, 0))]->Caption() != (!Recount && Last == &Second ? HiddenPiece : ""))
     State.SkipWithError("the board was not taken in as expected");
   State.SetLabel(Recount ? "with recount" : "no recount");
 }

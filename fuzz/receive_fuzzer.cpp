@@ -31,7 +31,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/Geometry.h"
 #include "game/PieceKinds.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Forms.h"
 #include "vcl/Seams.h"
@@ -77,7 +79,7 @@ std::size_t LengthOf(unsigned char First) {
 
 std::string CaptionFor(unsigned char Byte) {
   if (Byte == 0x20) return "";
-  if (Byte & 0x80) return "x";
+  if (Byte & 0x80) return HiddenPiece;
   return std::string(1, char(Byte));
 }
 
@@ -129,10 +131,10 @@ struct TModel {
   void Take(const std::string& M) {
     const auto At = [&](std::size_t i) { return static_cast<unsigned char>(M[i]); };
     if (M == "prohra") {
-      Box("Prohral jsi");
+      Box(YouLost);
       ++Terminations;
     } else if (M == "remiza2") {
-      Box("Remiza, druhy hrac se nemuze pohybovat");
+      Box(OpponentStuck);
       ++Terminations;
     } else if (M[0] == 'B') {
       const int Row = At(1) * 10 + At(2);
@@ -148,7 +150,7 @@ struct TModel {
       // starts like a notice but is none
     } else if (BoardReceived) {
       Prepsat(M);
-      Status = "Na tahu jsi ty";
+      Status = YourTurn;
       MyTurn = true;
       Colour(clOlive);
     } else {
@@ -180,7 +182,7 @@ struct TModel {
       if (b != 0x20) ++Count;
     }
     if (!Movable) {
-      Box("Remiza, nemuzes se pohybovat");
+      Box(YouAreStuck);
       Sent += "remiza2";
       ++Terminations;
     }
@@ -435,7 +437,7 @@ void StartGame(TStart Start) {
     Cells[i]->SetColor(IsLakeCell(i) ? clMaroon : clOlive);
   }
   for (std::size_t k = 0; k < Counters.size(); ++k) Counters[k]->SetCaption(std::to_string(PieceKinds[k].Count));
-  StatusLine->SetCaption(H->Client ? "Hru začíná protihráč" : "Hru začínáš ty");
+  StatusLine->SetCaption(H->Client ? OpponentStarts : YouStart);
   PeerSocket = H->Connection;
   if (H->Client)
     StartClientGame(Start);

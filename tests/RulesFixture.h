@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "window/Unit1.h"
 
@@ -64,7 +65,7 @@ inline void PutOwn(int Row, int Col, char Symbol) {
 
 inline void PutEnemy(int Row, int Col, char Symbol) {
   Board[At(Row, Col)] = static_cast<unsigned char>(Symbol) | 0x80;
-  CellAt(Row, Col)->SetCaption("x");
+  CellAt(Row, Col)->SetCaption(HiddenPiece);
 }
 
 inline void Empty(int Row, int Col) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "RulesFixture.h"
+#include "game/Texts.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -58,7 +59,7 @@ void ExpectTakenIn(const TImage& Received) {
       EXPECT_EQ(Caption, Symbol) << "cell " << i << " byte " << int(b);
     } else {
       EXPECT_EQ(Board[std::size_t(i)], b | 0x80) << "cell " << i << " byte " << int(b);
-      EXPECT_EQ(Caption, "x") << "cell " << i << " byte " << int(b);
+      EXPECT_EQ(Caption, HiddenPiece) << "cell " << i << " byte " << int(b);
     }
   }
 }
@@ -156,7 +157,7 @@ TEST_P(SetupBoardIntake, TakesInOnlyTheSendersPieces) {
   EXPECT_EQ(PieceTotal, 80);
   for (int i = 0; i < 120; ++i) {
     if (i >= 80) {
-      EXPECT_EQ(Cells[std::size_t(i)]->Caption(), "x") << i;
+      EXPECT_EQ(Cells[std::size_t(i)]->Caption(), HiddenPiece) << i;
       EXPECT_EQ(Board[std::size_t(i)], static_cast<unsigned char>(Sent[std::size_t(i)]) | 0x80) << i;
     } else {
       EXPECT_EQ(Board[std::size_t(i)], static_cast<unsigned char>(Before[std::size_t(i)])) << i;
@@ -197,7 +198,7 @@ TEST_F(BoardIntake, EveryByteIsToggledAndEveryCaptionRewritten) {
 
   EXPECT_EQ(BoardBytes(), Truth);
   ExpectTakenIn(Sent);
-  EXPECT_EQ(CaptionAt(5, 0), "x");
+  EXPECT_EQ(CaptionAt(5, 0), HiddenPiece);
   EXPECT_EQ(CaptionAt(3, 0), "");
   EXPECT_EQ(CaptionAt(8, 3), "");
   EXPECT_EQ(CaptionAt(8, 0), "9");
@@ -221,15 +222,15 @@ TEST_F(BoardIntake, EveryByteIsToggledAndEveryCaptionRewritten) {
 TEST_F(BoardIntake, NeitherIntakeTouchesTurnOrStatus) {
   MyTurn = false;
   SelRow = -1;
-  Form1->Label25->SetCaption("Na tahu je protihráč");
+  Form1->Label25->SetCaption(OpponentsTurn);
   Lay(ServerSetup(true));
   TImage Truth = ReceiverView(ServerSetup(true));
   TNLabel::Prepsat(SenderView(Truth));
   EXPECT_FALSE(MyTurn);
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu je protihráč");
+  EXPECT_EQ(Form1->Label25->Caption(), OpponentsTurn);
   TNLabel::Nastavit(SenderView(Truth));
   EXPECT_FALSE(MyTurn);
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu je protihráč");
+  EXPECT_EQ(Form1->Label25->Caption(), OpponentsTurn);
 }
 
 // ---- Prepsat: the draw check -----------------------------------------------
@@ -266,7 +267,7 @@ TEST_P(DrawCheck, FindsWhetherTheReceiverCanStillMove) {
   EXPECT_EQ(BoardBytes(), Truth);
   ExpectTakenIn(Sent);
   if (Case.Draw) {
-    EXPECT_EQ(Messages, std::vector<std::string>{"Remiza, nemuzes se pohybovat"});
+    EXPECT_EQ(Messages, std::vector<std::string>{YouAreStuck});
     EXPECT_EQ(SentBeforeClosing, "") << "the draw notice leaves only after the box";
     EXPECT_EQ(BoardWhileOpen, Truth) << "the new image shows while the box is open";
     EXPECT_EQ(TotalWhileOpen, 80) << "the recount comes after the box";
@@ -386,8 +387,8 @@ TEST_F(BoardIntake, ANeighbourByteOf0x7FBlocksLikeTheReceiversOwnPiece) {
   TImage Sent = SenderView(Truth);
   Sent[101] = char(0x7F);
   TNLabel::Prepsat(Sent);
-  EXPECT_EQ(Messages, std::vector<std::string>{"Remiza, nemuzes se pohybovat"});
-  EXPECT_EQ(CaptionAt(10, 1), "x");
+  EXPECT_EQ(Messages, std::vector<std::string>{YouAreStuck});
+  EXPECT_EQ(CaptionAt(10, 1), HiddenPiece);
   EXPECT_EQ(Board[101], 0xFF);
 
   // One below it is a piece of the sender: room to move.
@@ -473,7 +474,7 @@ TEST_F(GameFixture, AnyByteInAnyPositionIsTakenInByTheRules) {
         ASSERT_EQ(Cells[std::size_t(i)]->Caption(), BeforeCaptions[std::size_t(i)]) << i;
       } else {
         ASSERT_EQ(Board[std::size_t(i)], b | 0x80) << i;
-        ASSERT_EQ(Cells[std::size_t(i)]->Caption(), "x") << i;
+        ASSERT_EQ(Cells[std::size_t(i)]->Caption(), HiddenPiece) << i;
       }
     }
 
@@ -488,7 +489,7 @@ TEST_F(GameFixture, AnyByteInAnyPositionIsTakenInByTheRules) {
     Draws += Drawn;
     EXPECT_EQ(Drawn, !RuleHasMove(Image));
     if (Drawn) {
-      EXPECT_EQ(Messages.back(), "Remiza, nemuzes se pohybovat");
+      EXPECT_EQ(Messages.back(), YouAreStuck);
     }
     const int Count = Occupied(Image);
     EXPECT_EQ(PieceTotal, Count);

@@ -7,6 +7,7 @@
 #include "GameFixture.h"
 #include "bot/Strategy.h"
 #include "game/Combat.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "window/Unit1.h"
 
@@ -23,33 +24,33 @@ const char* const OurRows[] = {
     "MM..4.....",  // row 10
     "VM...9....",  // row 11
 };
-const int Hidden[] = {CellAt(6, 4), CellAt(6, 8), CellAt(7, 9), CellAt(8, 2), CellAt(3, 0),
-                      CellAt(3, 9), CellAt(2, 4), CellAt(1, 1), CellAt(0, 5), CellAt(0, 9)};
+const int Hidden[] = {CellIndex(6, 4), CellIndex(6, 8), CellIndex(7, 9), CellIndex(8, 2), CellIndex(3, 0),
+                      CellIndex(3, 9), CellIndex(2, 4), CellIndex(1, 1), CellIndex(0, 5), CellIndex(0, 9)};
 
 class FairPlay : public GameFixture {
 protected:
   // Lays out the position in the game itself, the opponent's pieces of the given kinds.
   void Lay(const std::string& TheirKinds) {
-    for (int i = 0; i < CellCount; ++i) {
+    for (int i = 0; i < int(BoardSize); ++i) {
       Board[i] = ' ';
       Cells[i]->SetCaption("");
     }
     for (int r = 0; r < 6; ++r)
-      for (int c = 0; c < Cols; ++c)
+      for (int c = 0; c < BoardCols; ++c)
         if (OurRows[r][c] != '.') {
-          Board[CellAt(6 + r, c)] = static_cast<unsigned char>(OurRows[r][c]);
-          Cells[CellAt(6 + r, c)]->SetCaption(std::string(1, OurRows[r][c]));
+          Board[CellIndex(6 + r, c)] = static_cast<unsigned char>(OurRows[r][c]);
+          Cells[CellIndex(6 + r, c)]->SetCaption(std::string(1, OurRows[r][c]));
         }
     for (std::size_t k = 0; k < std::size(Hidden); ++k) {
       Board[Hidden[k]] = static_cast<unsigned char>(TheirKinds[k]) | 0x80;
-      Cells[Hidden[k]]->SetCaption("x");
+      Cells[Hidden[k]]->SetCaption(HiddenPiece);
     }
     // The counters show what is left, whichever cell holds what.
     for (std::size_t k = 0; k < Counters.size(); ++k) {
-      const char Symbol = LegendOrder[k];
+      const char Symbol = PieceKinds[k].Symbol;
       Counters[k]->SetCaption(std::to_string(std::ranges::count(TheirKinds, Symbol)));
     }
-    StatusLine->SetCaption("Na tahu jsi ty");
+    StatusLine->SetCaption(YourTurn);
     PlacedCount = 40;
     MyTurn = true;
     SelRow = -1;
@@ -82,8 +83,8 @@ TEST_F(FairPlay, TheTwoGamesDifferOnlyInHiddenKinds) {
   // loses the piece in the other.
   EXPECT_EQ(AttackOutcome('5', 'V'), TOutcome::FlagTaken);
   EXPECT_EQ(AttackOutcome('5', 'M'), TOutcome::AttackerRemoved);
-  EXPECT_EQ(BoardA[CellAt(6, 4)] & 0x7F, 'V');
-  EXPECT_EQ(Board[CellAt(6, 4)] & 0x7F, 'M');
+  EXPECT_EQ(BoardA[CellIndex(6, 4)] & 0x7F, 'V');
+  EXPECT_EQ(Board[CellIndex(6, 4)] & 0x7F, 'M');
 }
 
 TEST_F(FairPlay, EveryStrategyDecidesTheSameInBothGames) {
@@ -102,8 +103,8 @@ TEST_F(FairPlay, WhatItRemembersIsWhatItWasShown) {
   // Both games with the same memory of one revealed piece: the decision follows
   // the memory, not the bytes under the other "x".
   TMemory Memory;
-  Memory.Notes[CellAt(6, 8)] = {'M', false, 0};
-  Memory.Notes[CellAt(8, 2)] = {'2', true, 0};
+  Memory.Notes[CellIndex(6, 8)] = {'M', false, 0};
+  Memory.Notes[CellIndex(8, 2)] = {'2', true, 0};
   for (std::uint64_t Seed = 1; Seed <= 25; ++Seed) {
     Lay(KindsA);
     const auto A = DecideNow(TStrategyKind::Smart, Seed, Memory);

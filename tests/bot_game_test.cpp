@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "GameFixture.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Forms.h"
 #include "window/Unit1.h"
@@ -110,10 +111,10 @@ TEST_F(BotAgainstTheProgram, JoinsSetsUpAndAnswersAMove) {
   Bot.start(BOT_PATH,
             Arguments("--connect 127.0.0.1 --delay-ms 0 --reveal-ms 0 --seed 4 --port " + std::to_string(Port)));
   ASSERT_TRUE(WaitUntil([] { return BoardReceived && MyTurn; }, std::chrono::seconds(15)));
-  EXPECT_EQ(CountShown(0, 3, "x"), 40) << "the bot fills its four home rows";
-  EXPECT_EQ(CountShown(4, 11, "x"), 0);
+  EXPECT_EQ(CountShown(0, 3, HiddenPiece), 40) << "the bot fills its four home rows";
+  EXPECT_EQ(CountShown(4, 11, HiddenPiece), 0);
   EXPECT_TRUE(std::ranges::any_of(Messages, [](const std::string& Text) {
-    return Text.starts_with("Pripojil se klient ") && Text.ends_with("(127.0.0.1)");
+    return Text.starts_with(ClientJoined) && Text.ends_with("(127.0.0.1)");
   }));
 
   std::vector<std::string> Before = Captions();
@@ -124,7 +125,7 @@ TEST_F(BotAgainstTheProgram, JoinsSetsUpAndAnswersAMove) {
   Before[80] = "";
   // The bot answers with a move of its own, and the turn comes back.
   ASSERT_TRUE(WaitUntil([] { return MyTurn; }, std::chrono::seconds(15)));
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(Form1->Label25->Caption(), YourTurn);
   EXPECT_NE(Captions(), Before) << "the bot's board shows its move";
   EXPECT_FALSE(Application.Terminated());
 }

@@ -18,10 +18,10 @@ namespace {
 // anything else one of our pieces.
 TView Position(const std::vector<std::string>& Picture) {
   TView View = BlankView(TSide::Server);
-  for (int r = 0; r < Rows && r < int(Picture.size()); ++r)
-    for (int c = 0; c < Cols && c < int(Picture[r].size()); ++c) {
+  for (int r = 0; r < BoardRows && r < int(Picture.size()); ++r)
+    for (int c = 0; c < BoardCols && c < int(Picture[r].size()); ++c) {
       const char Shown = Picture[r][c];
-      if (Shown != '.' && Shown != '#') View.Cells[CellAt(r, c)] = Shown;
+      if (Shown != '.' && Shown != '#') View.Cells[CellIndex(r, c)] = Shown;
     }
   return View;
 }
@@ -29,10 +29,10 @@ TView Position(const std::vector<std::string>& Picture) {
 // Sets the counters to exactly the hidden pieces in the picture, of these kinds.
 void CountEnemy(TView& View, const std::map<char, int>& Left) {
   View.Counters.fill(0);
-  for (const auto& [Symbol, Count] : Left) View.Counters[LegendOrder.find(Symbol)] = Count;
+  for (const auto& [Symbol, Count] : Left) View.Counters[std::size_t(KindIndex(Symbol))] = Count;
 }
 
-int At(int Row, int Col) { return CellAt(Row, Col); }
+int At(int Row, int Col) { return CellIndex(Row, Col); }
 
 TAction DecideOrFail(const TView& View, const TMemory& Memory, std::uint64_t Seed = 7) {
   TRng Rng(Seed);
@@ -104,7 +104,7 @@ const std::string Filler = "xxxxxxxxx.";
 TEST(BotChoices, AttacksAKnownWeakerPiece) {
   TView View = Position(WithHome({Filler, "", "", "", "", "....x.....", "....7.....", "", "", ".4........"}));
   CountEnemy(View, {{'5', 1}, {'M', 8}, {'V', 1}, {'6', 0}});
-  View.Counters[LegendOrder.find('3')] = 1;  // one more moved piece somewhere
+  View.Counters[std::size_t(KindIndex('3'))] = 1;  // one more moved piece somewhere
   TMemory Memory;
   Memory.Notes[At(5, 4)] = {'5', true, 0};
   const TAction Action = DecideOrFail(View, Memory);
@@ -325,7 +325,7 @@ TEST(BotMemory, ForgetsAKindTheCountersNoLongerHold) {
   TMemory Memory;
   Memory.OwnTurnEnded({}, View);
   Memory.Notes[At(5, 4)] = {'7', true, 0};
-  View.Counters[LegendOrder.find('7')] = 0;
+  View.Counters[std::size_t(KindIndex('7'))] = 0;
   Memory.OpponentPlayed(View);
   EXPECT_EQ(Memory.Notes[At(5, 4)].Kind, 0);
 }
@@ -347,15 +347,16 @@ TEST(BotSetup, FillsTheHomeRowsWithTheFlagBehindMinefields) {
       ASSERT_EQ(Clicks.size(), 40u);
       const std::map<int, char> Kinds = Placed(Clicks);
       ASSERT_EQ(Kinds.size(), 40u) << "a cell is clicked twice, seed " << Seed;
-      for (const auto& [Cell, Kind] : Kinds) EXPECT_LE(Advance(Side, Cell), 3) << Cell;
+      for (const auto& [Cell, Kind] : Kinds) EXPECT_TRUE(IsHomeRow(Side, RowOf(Cell))) << Cell;
       const int Flag = Clicks[0];
       for (const int n : SideNeighbours(Flag)) {
-        if (Advance(Side, n) <= 3) {
+        if (IsHomeRow(Side, RowOf(n))) {
           EXPECT_EQ(Kinds.at(n), 'M') << "seed " << Seed << " cell " << n;
         }
       }
       int FrontMines = 0;
-      for (const auto& [Cell, Kind] : Kinds) FrontMines += Advance(Side, Cell) == 3 && Kind == 'M';
+      for (const auto& [Cell, Kind] : Kinds)
+        FrontMines += DepthOf(Side, RowOf(Cell)) == HomeRowCount - 1 && Kind == 'M';
       EXPECT_LE(FrontMines, 3) << "the front row keeps pieces that can move, seed " << Seed;
     }
 }

@@ -3,6 +3,7 @@
 #include "game/Combat.h"
 
 #include "RulesFixture.h"
+#include "game/Texts.h"
 #include "vcl/Forms.h"
 #include "vcl/Seams.h"
 
@@ -118,13 +119,13 @@ TEST_P(AttackByClicks, RevealsThenRemovesTheLoserAndEndsTheTurn) {
 
   EXPECT_EQ(Sleeps, std::vector<unsigned>{3000});
   EXPECT_EQ(ShownDuringWait, std::vector<std::string>{std::string(1, Case.Defender)});
-  EXPECT_EQ(CaptionAt(8, 4), Case.DefenderLeaves ? "" : "x");
+  EXPECT_EQ(CaptionAt(8, 4), Case.DefenderLeaves ? "" : HiddenPiece);
   EXPECT_EQ(Board[84], Case.DefenderLeaves ? 0x20 : (static_cast<unsigned char>(Case.Defender) | 0x80));
   EXPECT_EQ(CaptionAt(9, 4), Case.AttackerLeaves ? "" : std::string(1, Case.Attacker));
   EXPECT_EQ(Board[94], Case.AttackerLeaves ? 0x20 : static_cast<unsigned char>(Case.Attacker));
   EXPECT_EQ(CounterOf(Case.Defender), std::to_string(StartCount(Case.Defender) - (Case.DefenderLeaves ? 1 : 0)));
   EXPECT_EQ(PieceTotal, 80 - Case.TotalDrop);
-  EXPECT_EQ(CaptionAt(9, 5), "x");
+  EXPECT_EQ(CaptionAt(9, 5), HiddenPiece);
   EXPECT_EQ(CounterOf('6'), "3");
 
   // The turn is over: no selection, no blue cell, the board went out and no "S".
@@ -134,7 +135,7 @@ TEST_P(AttackByClicks, RevealsThenRemovesTheLoserAndEndsTheTurn) {
   EXPECT_EQ(CellAt(9, 4)->Color(), clOlive);
   EXPECT_EQ(CellAt(8, 4)->Color(), clOlive);
   EXPECT_EQ(Link.Take(125), SelectionBytes(9, 4) + BoardBytes());
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu je protihráč");
+  EXPECT_EQ(Form1->Label25->Caption(), OpponentsTurn);
   EXPECT_TRUE(Messages.empty());
   EXPECT_FALSE(Application.Terminated());
 }
@@ -166,7 +167,7 @@ TEST_F(AttackTest, TakingTheFlagSendsTheLossNoticeBeforeTheBoxAndTheBoardAfterIt
 
   EXPECT_EQ(ShownDuringWait, std::vector<std::string>{"V"});
   EXPECT_EQ(Sleeps, std::vector<unsigned>{3000});
-  EXPECT_EQ(Messages, std::vector<std::string>{"Gratuluji, sebral jsi vlajku!"});
+  EXPECT_EQ(Messages, std::vector<std::string>{YouWon});
   EXPECT_EQ(ArrivedWhileBoxOpen, SelectionBytes(9, 4) + "prohra");
   EXPECT_FALSE(TerminatedWhileBoxOpen);
   EXPECT_TRUE(Application.Terminated());
@@ -174,7 +175,7 @@ TEST_F(AttackTest, TakingTheFlagSendsTheLossNoticeBeforeTheBoxAndTheBoardAfterIt
 
   // The flag stays where it stood, nothing is counted.
   EXPECT_EQ(Board[84], 0xD6);
-  EXPECT_EQ(CaptionAt(8, 4), "x");
+  EXPECT_EQ(CaptionAt(8, 4), HiddenPiece);
   EXPECT_EQ(CaptionAt(9, 4), "5");
   EXPECT_EQ(CounterOf('V'), "1");
   EXPECT_EQ(PieceTotal, 80);
@@ -221,6 +222,6 @@ TEST_F(AttackTest, ASurvivorNextToFurtherEnemiesStillEndsTheTurn) {
   EXPECT_EQ(SelRow, -1);
   EXPECT_EQ(Link.Take(125), SelectionBytes(9, 4) + BoardBytes());
   ClickAt(9, 3);  // no longer on turn: nothing
-  EXPECT_EQ(CaptionAt(9, 3), "x");
+  EXPECT_EQ(CaptionAt(9, 3), HiddenPiece);
   EXPECT_EQ(Link.Take(), "");
 }

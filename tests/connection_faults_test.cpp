@@ -1,6 +1,7 @@
 // Connections that break, reads that arrive while a box is open, and the
 // branch a read takes, over real loopback sockets.
 #include "NetworkFixtures.h"
+#include "game/Texts.h"
 #include "protocol/Messages.h"
 
 namespace {
@@ -36,8 +37,8 @@ TEST_P(ServerPeerResets, IsAnErrorAndTheRolesCanBeChosenAgain) {
   }
   ResetConnection(Client.Socket());
   ASSERT_TRUE(WaitUntil(ButtonsEnabled));
-  ExpectResetReported(Messages, "Chyba pri komunikaci s klientem");
-  EXPECT_FALSE(Shown(Messages, "Klient se odpojil")) << "a reset is no orderly leave";
+  ExpectResetReported(Messages, ClientLinkError);
+  EXPECT_FALSE(Shown(Messages, ClientLeft)) << "a reset is no orderly leave";
   EXPECT_EQ(PeerSocket, nullptr);
 
   QTcpServer Other;
@@ -46,7 +47,7 @@ TEST_P(ServerPeerResets, IsAnErrorAndTheRolesCanBeChosenAgain) {
   Form1->Edit2->SetText("127.0.0.1");
   Form1->Button2->Click();
   ASSERT_TRUE(WaitUntil([] { return Form1->ClientSocket1->Active(); }));
-  EXPECT_EQ(Form1->Caption(), "Tarvenka - Klient");
+  EXPECT_EQ(Form1->Caption(), ClientCaption);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, ServerPeerResets, Values(TPhase::Setup, TPhase::MidGame), PhaseName);
@@ -64,12 +65,12 @@ TEST_P(ClientPeerResets, IsAnErrorAndTheRolesCanBeChosenAgain) {
   }
   ResetConnection(*Server);
   ASSERT_TRUE(WaitUntil(ButtonsEnabled));
-  ExpectResetReported(Messages, "Chyba pri komunikaci se serverem");
+  ExpectResetReported(Messages, ServerLinkError);
 
   const int Port = FreePort();
   Form1->Edit1->SetText(std::to_string(Port));
   Form1->Button1->Click();
-  EXPECT_EQ(Form1->Caption(), "Tarvenka - Server");
+  EXPECT_EQ(Form1->Caption(), ServerCaption);
   ScriptedPeer Newcomer;
   EXPECT_TRUE(Newcomer.Connect(Port));
 }
@@ -91,7 +92,7 @@ TEST_F(PlayingServerTest, SelectionAndBoardArrivingWhileTheLossBoxIsOpenAreTaken
   bool SelectionSeen = false;
   bool BoardSeen = false;
   WhileMessageShown = [&](const std::string& Text) {
-    if (Text != "Prohral jsi") return;
+    if (Text != YouLost) return;
     Client.Send(SelectionMessage(3, 9));
     SelectionSeen = WaitUntil([] { return Cells[39]->Color() == clBlue; });
     Client.Send(ClientMove(39, 49));
@@ -107,7 +108,7 @@ TEST_F(PlayingServerTest, SelectionAndBoardArrivingWhileTheLossBoxIsOpenAreTaken
 TEST_F(PlayingServerTest, MessagesAfterTheOneThatOpenedABoxAreTakenOnceInOrder) {
   std::vector<bool> BlueWhenShown;
   WhileMessageShown = [&](const std::string& Text) {
-    if (Text != "Prohral jsi") return;
+    if (Text != YouLost) return;
     Client.Send(ClientMove(39, 49));
     WaitUntil([] { return Cells[49]->Caption() == "x"; });
     BlueWhenShown.push_back(Cells[39]->Color() == clBlue);

@@ -21,7 +21,8 @@
 
 #include "GameFixture.h"
 #include "Images.h"
-#include "game/PieceKinds.h"
+#include "game/Geometry.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Forms.h"
 #include "window/Unit1.h"
@@ -140,7 +141,7 @@ void ExpectSameState(const TLocalState& Before, const TLocalState& After) {
 void ExpectConsistent() {
   for (std::size_t i = 0; i < BoardSize; ++i) {
     const unsigned char Byte = Board[i];
-    const std::string Expected = Byte == ' ' ? "" : (Byte & 0x80) ? "x" : std::string(1, char(Byte));
+    const std::string Expected = Byte == ' ' ? "" : (Byte & 0x80) ? HiddenPiece : std::string(1, char(Byte));
     EXPECT_EQ(Cells[i]->Caption(), Expected) << "cell " << i << ", byte " << int(Byte);
     if (IsLake(int(i) / 10, int(i) % 10)) {
       EXPECT_EQ(Cells[i]->Color(), clMaroon) << "lake " << i;
@@ -165,8 +166,8 @@ protected:
 
   std::size_t Count(const std::string& Text) const { return std::size_t(std::ranges::count(Messages, Text)); }
   std::size_t Announcements() const {
-    return std::size_t(std::ranges::count_if(
-        Messages, [](const std::string& Text) { return Text.starts_with("Pripojil se klient "); }));
+    return std::size_t(
+        std::ranges::count_if(Messages, [](const std::string& Text) { return Text.starts_with(ClientJoined); }));
   }
 
   // Connects the opponent and waits until the server has announced it.
@@ -345,7 +346,7 @@ TEST_F(HostileServer, FloodOfRandomBytesKeepsMemoryBoundedAndTheLoopRunning) {
   EXPECT_FALSE(Application.Terminated());
   EXPECT_EQ(Role(), TRole::Server);
   EXPECT_TRUE(MyTurn);
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(Form1->Label25->Caption(), YourTurn);
   EXPECT_EQ(PlacedCount, 40);
   EXPECT_EQ(SelRow, -1);
   EXPECT_TRUE(ServerSetupDone);
@@ -372,7 +373,7 @@ TEST_F(HostilePlay, HalfABoardThenSilenceIsHeldUntilTheRestComes) {
   Client.Send(Image.substr(60));
   ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
   EXPECT_EQ(Board, Taken(Image));
-  EXPECT_EQ(Cells[49]->Caption(), "x");
+  EXPECT_EQ(Cells[49]->Caption(), HiddenPiece);
 }
 
 TEST_F(HostilePlay, HalfABoardThenHangingUpTakesNothingIn) {
@@ -381,7 +382,7 @@ TEST_F(HostilePlay, HalfABoardThenHangingUpTakesNothingIn) {
   Client.Send(ClientTurn(39, 49).substr(0, 60));
   Settle();
   Client.Socket().disconnectFromHost();
-  ASSERT_TRUE(WaitUntil([&] { return Count("Klient se odpojil") == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return Count(ClientLeft) == 1; }));
   Settle();
   ExpectSameState(Before, TLocalState::Take());
   EXPECT_EQ(PeerSocket, nullptr);
@@ -404,7 +405,7 @@ TEST_F(HostilePlay, TwoHundredConnectAndCloseLeaveTheGameAndNoDescriptorsBehind)
     ASSERT_TRUE(WaitUntil([&] { return Announcements() == Announced + std::size_t(i) + 1; })) << "connection " << i;
   }
   Settle(std::chrono::milliseconds(300));
-  EXPECT_EQ(Count("Klient se odpojil"), 0u) << "strangers leaving are no news to the player";
+  EXPECT_EQ(Count(ClientLeft), 0u) << "strangers leaving are no news to the player";
   EXPECT_EQ(OpenDescriptors(), Descriptors) << "closed connections must be released";
   ExpectSameState(Before, TLocalState::Take());
   EXPECT_EQ(PeerSocket, Opponent);
@@ -436,7 +437,7 @@ TEST_F(HostilePlay, TwentyStrangersAtOnceAreTurnedAwayAndTheGameGoesOn) {
   ExpectSameState(Before, TLocalState::Take());
   EXPECT_EQ(PeerSocket, Opponent);
   EXPECT_FALSE(Application.Terminated());
-  EXPECT_EQ(Count("Klient se odpojil"), 0u);
+  EXPECT_EQ(Count(ClientLeft), 0u);
 
   // The opponent's turn is handled as if nothing had happened, and the
   // server's next move reaches the opponent alone.
@@ -459,7 +460,7 @@ TEST_F(HostilePlay, OpponentHangingUpDuringItsTurnLeavesTheGameAsItWas) {
   ASSERT_TRUE(WaitUntil([] { return Cells[39]->Color() == clBlue; }));
   const TLocalState Before = TLocalState::Take();
   Client.Socket().disconnectFromHost();
-  ASSERT_TRUE(WaitUntil([&] { return Count("Klient se odpojil") == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return Count(ClientLeft) == 1; }));
   Settle();
   ExpectSameState(Before, TLocalState::Take());
   EXPECT_EQ(PeerSocket, nullptr);
@@ -481,7 +482,7 @@ TEST_F(HostileServer, OpponentHangingUpDuringTheSetupLeavesTheServersPieces) {
   Settle();
   const TLocalState Before = TLocalState::Take();
   Client.Socket().abort();
-  ASSERT_TRUE(WaitUntil([&] { return Count("Klient se odpojil") + Count("Chyba pri komunikaci s klientem") == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return Count(ClientLeft) + Count(ClientLinkError) == 1; }));
   Settle();
   ExpectSameState(Before, TLocalState::Take());
   EXPECT_EQ(PeerSocket, nullptr);
@@ -538,7 +539,7 @@ TEST_F(HostileClient, ServerHangingUpDuringTheSetupLeavesTheClientsPieces) {
   EXPECT_EQ(Server->readAll().toStdString(), SetupImage(0));
   Send(SetupImage(8));
   ASSERT_TRUE(WaitUntil([] { return BoardReceived; }));
-  EXPECT_EQ(Cells[80]->Caption(), "x");
+  EXPECT_EQ(Cells[80]->Caption(), HiddenPiece);
   EXPECT_EQ(Cells[0]->Caption(), "V");
   EXPECT_EQ(Board[80], 'V' | 0x80);
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "RulesFixture.h"
+#include "game/Texts.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -46,13 +47,13 @@ protected:
   // From the first click to the exchanged setup boards; the server is on turn.
   void StartGame() {
     MouseClick(10, 4);
-    ASSERT_EQ(Messages, std::vector<std::string>{"Nastavte klient nebo server"});
+    ASSERT_EQ(Messages, std::vector<std::string>{NoRoleYet});
     ASSERT_EQ(PlacedCount, 0);
 
     Form1->Edit1->SetText(std::to_string(FreePort()));
     Form1->Button1->Click();
     ASSERT_TRUE(Form1->ServerSocket1->Active());
-    EXPECT_EQ(Form1->Label25->Caption(), "Hru začínáš ty");
+    EXPECT_EQ(Form1->Label25->Caption(), YouStart);
     ASSERT_TRUE(Client.Connect(Form1->ServerSocket1->Port()));
 
     // The server's player places his pieces; the program picks the kinds.
@@ -83,7 +84,7 @@ protected:
     EXPECT_EQ(Client.WaitReceived(120), std::string(80, ' ') + ServerLayout);
     ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
     EXPECT_EQ(BoardBytes(), Flagged(ClientLayout) + std::string(40, ' ') + ServerLayout);
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(Cells[std::size_t(i)]->Caption(), "x") << i;
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(Cells[std::size_t(i)]->Caption(), HiddenPiece) << i;
     EXPECT_EQ(PieceTotal, 80);
     Taken = 120;
   }
@@ -123,7 +124,7 @@ TEST_F(LocalGame, ScoutRunsForwardTakesAMinerAndThenTheFlag) {
   EXPECT_EQ(Form1->Label21->Caption(), "5");
   EXPECT_EQ(PieceTotal, 79);
   EXPECT_FALSE(MyTurn);
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu je protihráč");
+  EXPECT_EQ(Form1->Label25->Caption(), OpponentsTurn);
   std::string ServerRows = ServerLayout;
   ServerRows[4] = ' ';
   std::string ClientRows = ClientLayout;
@@ -143,9 +144,9 @@ TEST_F(LocalGame, ScoutRunsForwardTakesAMinerAndThenTheFlag) {
   ClientImage[4 * 10 + 4] = char(0xB3);  // the server's scout, flagged in the client's view
   Client.Send(ClientImage);
   ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(Form1->Label25->Caption(), YourTurn);
   EXPECT_EQ(CellAt(3, 0)->Color(), clOlive);
-  EXPECT_EQ(CaptionAt(4, 0), "x");
+  EXPECT_EQ(CaptionAt(4, 0), HiddenPiece);
   EXPECT_EQ(CaptionAt(3, 0), "");
   EXPECT_EQ(Form1->Label21->Caption(), "5") << "no piece was taken, so nothing is recounted";
 
@@ -158,12 +159,12 @@ TEST_F(LocalGame, ScoutRunsForwardTakesAMinerAndThenTheFlag) {
   WhileMessageShown = [&](const std::string&) { AtBox = TakeFromClient(6); };
   MouseClick(2, 4);
   EXPECT_EQ(Sleeps, (std::vector<unsigned>{3000, 3000}));
-  EXPECT_EQ(Messages, std::vector<std::string>{"Gratuluji, sebral jsi vlajku!"});
+  EXPECT_EQ(Messages, std::vector<std::string>{YouWon});
   EXPECT_EQ(AtBox, "prohra");
   EXPECT_TRUE(Application.Terminated());
   EXPECT_EQ(TakeFromClient(120), BoardBytes());
   EXPECT_EQ(Board[24], 0xD6);
-  EXPECT_EQ(CaptionAt(2, 4), "x");
+  EXPECT_EQ(CaptionAt(2, 4), HiddenPiece);
   EXPECT_EQ(CaptionAt(3, 4), "3");
 }
 
@@ -191,7 +192,7 @@ TEST_F(LocalGame, ABoardThatLeavesTheServerNoMoveEndsInADraw) {
   Client.Send(Sent);
   ASSERT_TRUE(WaitUntil([&] { return !Messages.empty(); }));
 
-  EXPECT_EQ(Messages, std::vector<std::string>{"Remiza, nemuzes se pohybovat"});
+  EXPECT_EQ(Messages, std::vector<std::string>{YouAreStuck});
   EXPECT_EQ(AtBox, "");
   EXPECT_EQ(TakeFromClient(7), "remiza2");
   EXPECT_TRUE(Application.Terminated());

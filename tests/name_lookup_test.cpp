@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "NetworkFixtures.h"
+#include "game/Texts.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST_F(ServerTest, SilentNameServerGivesTheAddressAloneWithoutHoldingTheWindow) 
   Peer.connectToHost(QHostAddress::LocalHost, quint16(Port));
   ASSERT_TRUE(WaitUntil([&] { return Messages.size() == 2; }, std::chrono::seconds(40)));
   const auto Held = std::chrono::steady_clock::now() - Start;
-  EXPECT_EQ(Messages.back(), "Pripojil se klient (127.0.0.77)");
+  EXPECT_EQ(Messages.back(), std::string(ClientJoined) + "(127.0.0.77)");
   // The resolver waits 30 s; a third of that is no hang, whatever the load.
   EXPECT_LT(Held, std::chrono::seconds(10)) << "the window waited for the name server";
   EXPECT_GT(NameServer.pendingDatagramSize(), 0) << "the name was asked of the name server";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "NetworkFixtures.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Forms.h"
 #include "window/Unit1.h"
@@ -10,13 +11,13 @@
 namespace {
 
 TEST_F(ServerTest, ChoosingServerOpensThePortAndSaysSo) {
-  EXPECT_EQ(Messages.front(), "Vytvoren server na portu " + std::to_string(Port));
-  EXPECT_EQ(Form1->Caption(), "Tarvenka - Server");
+  EXPECT_EQ(Messages.front(), ServerOpened + std::to_string(Port));
+  EXPECT_EQ(Form1->Caption(), ServerCaption);
   EXPECT_FALSE(Form1->Button1->Enabled());
   EXPECT_FALSE(Form1->Button2->Enabled());
-  EXPECT_EQ(Form1->Label25->Caption(), "Hru začínáš ty");
+  EXPECT_EQ(Form1->Label25->Caption(), YouStart);
   Join(Client);
-  EXPECT_TRUE(Messages.back().starts_with("Pripojil se klient "));
+  EXPECT_TRUE(Messages.back().starts_with(ClientJoined));
   EXPECT_TRUE(Messages.back().ends_with("(127.0.0.1)"));
   EXPECT_EQ(PeerSocket, nullptr) << "a connection alone does not make the opponent";
 }
@@ -32,10 +33,10 @@ TEST_F(ServerTest, ServerDoneFirstRepliesWithItsBoardThenTakesTheFirstTurn) {
   ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
   EXPECT_TRUE(BoardReceived);
   EXPECT_EQ(PieceTotal, 80);
-  EXPECT_EQ(Cells[0]->Caption(), "x");
+  EXPECT_EQ(Cells[0]->Caption(), HiddenPiece);
   EXPECT_EQ(Board[0], 'V' | 0x80);
   EXPECT_EQ(Cells[80]->Caption(), "V");
-  EXPECT_EQ(Form1->Label25->Caption(), "Hru začínáš ty") << "taking in a setup board leaves the status line";
+  EXPECT_EQ(Form1->Label25->Caption(), YouStart) << "taking in a setup board leaves the status line";
 }
 
 TEST_F(ServerTest, ClientDoneFirstGetsTheServerBoardWithItsOwnPiecesFlagged) {
@@ -77,7 +78,7 @@ TEST_F(PlayingServerTest, TurnPassesWithEachBoard) {
   Cells[89]->FFOnClick(nullptr);
   Cells[79]->FFOnClick(nullptr);
   EXPECT_FALSE(MyTurn);
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu je protihráč");
+  EXPECT_EQ(Form1->Label25->Caption(), OpponentsTurn);
   const std::string Sent = Client.WaitReceived(5 + BoardSize);
   EXPECT_EQ(Sent.substr(0, 5), std::string("B\0\x08\0\x09", 5));
   EXPECT_EQ(Sent.substr(5)[79], SetupOrder[9]);
@@ -90,9 +91,9 @@ TEST_F(PlayingServerTest, TurnPassesWithEachBoard) {
   ASSERT_TRUE(WaitUntil([] { return Cells[39]->Color() == clBlue; }));
   Client.Send(Image);
   ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(Form1->Label25->Caption(), YourTurn);
   EXPECT_EQ(Cells[39]->Color(), clOlive);
-  EXPECT_EQ(Cells[49]->Caption(), "x");
+  EXPECT_EQ(Cells[49]->Caption(), HiddenPiece);
   EXPECT_EQ(Cells[39]->Caption(), "");
   EXPECT_EQ(Cells[79]->Caption(), std::string(1, SetupOrder[9]));
 }
@@ -101,7 +102,7 @@ TEST_F(PlayingServerTest, BoardAndDeselectionInOneSegment) {
   Client.Send(std::string("B\0\3\0\x09", 5));
   ASSERT_TRUE(WaitUntil([] { return Cells[39]->Color() == clBlue; }));
   Client.Send(ClientMove(39, 49) + "S");
-  ASSERT_TRUE(WaitUntil([] { return MyTurn && Cells[49]->Caption() == "x"; }));
+  ASSERT_TRUE(WaitUntil([] { return MyTurn && Cells[49]->Caption() == HiddenPiece; }));
   Settle();
   EXPECT_EQ(Cells[39]->Color(), clOlive);
   EXPECT_EQ(PieceTotal, 80);
@@ -117,19 +118,19 @@ TEST_F(PlayingServerTest, BoardInThreeSegments) {
   EXPECT_FALSE(MyTurn) << "a part of a board is no board";
   Client.Send(Image.substr(107));
   ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
-  EXPECT_EQ(Cells[49]->Caption(), "x");
+  EXPECT_EQ(Cells[49]->Caption(), HiddenPiece);
 }
 
 TEST_F(PlayingServerTest, LossNoticeEndsTheGame) {
   Client.Send("prohra");
   ASSERT_TRUE(WaitUntil([] { return Application.Terminated(); }));
-  EXPECT_EQ(Messages.back(), "Prohral jsi");
+  EXPECT_EQ(Messages.back(), YouLost);
 }
 
 TEST_F(PlayingServerTest, DrawNoticeEndsTheGame) {
   Client.Send("remiza2");
   ASSERT_TRUE(WaitUntil([] { return Application.Terminated(); }));
-  EXPECT_EQ(Messages.back(), "Remiza, druhy hrac se nemuze pohybovat");
+  EXPECT_EQ(Messages.back(), OpponentStuck);
 }
 
 TEST_F(PlayingServerTest, NearNoticeIsDroppedAndWhatFollowsIsStillRead) {
@@ -149,10 +150,10 @@ TEST_F(PlayingServerTest, SecondConnectionIsTurnedAwayAndTheGameGoesOn) {
   ASSERT_TRUE(Intruder.WaitDisconnected());
   Settle();
   EXPECT_EQ(PeerSocket, Opponent);
-  EXPECT_EQ(Cells[0]->Caption(), "x");
+  EXPECT_EQ(Cells[0]->Caption(), HiddenPiece);
   EXPECT_EQ(Cells[80]->Caption(), "V");
   EXPECT_TRUE(MyTurn);
-  EXPECT_FALSE(Shown(Messages, "Klient se odpojil")) << "turning a stranger away is no news to the player";
+  EXPECT_FALSE(Shown(Messages, ClientLeft)) << "turning a stranger away is no news to the player";
   // The opponent still plays.
   Cells[89]->FFOnClick(nullptr);
   Cells[79]->FFOnClick(nullptr);
@@ -162,9 +163,9 @@ TEST_F(PlayingServerTest, SecondConnectionIsTurnedAwayAndTheGameGoesOn) {
 
 TEST_F(PlayingServerTest, OpponentLeavingMidGameIsToldOnceAndLaterMovesStayLocal) {
   Client.Socket().disconnectFromHost();
-  ASSERT_TRUE(WaitUntil([&] { return Shown(Messages, "Klient se odpojil"); }));
+  ASSERT_TRUE(WaitUntil([&] { return Shown(Messages, ClientLeft); }));
   Settle();
-  EXPECT_EQ(std::ranges::count(Messages, std::string("Klient se odpojil")), 1);
+  EXPECT_EQ(std::ranges::count(Messages, std::string(ClientLeft)), 1);
   EXPECT_TRUE(Form1->Button1->Enabled());
   EXPECT_TRUE(Form1->Button2->Enabled());
   EXPECT_EQ(PeerSocket, nullptr);
@@ -201,10 +202,10 @@ TEST_F(RoleErrorTest, PortInUseLeavesNoRole) {
   Form1->Edit1->SetText(std::to_string(Taken.serverPort()));
   Form1->Button1->Click();
   ASSERT_EQ(Messages.size(), 2u);
-  EXPECT_EQ(Messages[0], "Vytvoren server na portu " + std::to_string(Taken.serverPort()));
+  EXPECT_EQ(Messages[0], ServerOpened + std::to_string(Taken.serverPort()));
   EXPECT_NE(Messages[1].find("port je již používán"), std::string::npos) << Messages[1];
   EXPECT_EQ(Role(), TRole::None);
-  EXPECT_EQ(Form1->Caption(), "Tarvenka");
+  EXPECT_EQ(Form1->Caption(), ProgramCaption);
   EXPECT_TRUE(Form1->Button1->Enabled());
   EXPECT_EQ(Form1->Label25->Caption(), "");
 }
@@ -216,9 +217,9 @@ TEST_F(RoleErrorTest, PortThatIsNoNumberChangesNothing) {
     Form1->Button1->Click();
     Form1->Button2->Click();
     ASSERT_EQ(Messages.size(), 2u) << Text;
-    EXPECT_FALSE(Messages[0].starts_with("Vytvoren")) << Text;
+    EXPECT_FALSE(Messages[0].starts_with(ServerOpened)) << Text;
     EXPECT_EQ(Role(), TRole::None);
-    EXPECT_EQ(Form1->Caption(), "Tarvenka");
+    EXPECT_EQ(Form1->Caption(), ProgramCaption);
     EXPECT_TRUE(Form1->Button1->Enabled() && Form1->Button2->Enabled());
   }
 }
@@ -229,22 +230,21 @@ TEST_F(RoleErrorTest, RefusedConnectionIsReportedAndCanBeRetried) {
   Form1->Edit2->SetText("127.0.0.1");
   // As in the real program, socket events arrive while the box is open.
   WhileMessageShown = [&](const std::string& Text) {
-    if (Text.starts_with("Pripojeno k serveru "))
-      WaitUntil([&] { return Shown(Messages, "Chyba pri komunikaci se serverem"); });
+    if (Text.starts_with(ConnectingTo)) WaitUntil([&] { return Shown(Messages, ServerLinkError); });
   };
   Form1->Button2->Click();
-  EXPECT_EQ(Messages[0], "Pripojeno k serveru 127.0.0.1:" + std::to_string(Port));
-  ASSERT_TRUE(Shown(Messages, "Chyba pri komunikaci se serverem"));
+  EXPECT_EQ(Messages[0], ConnectingTo + std::string("127.0.0.1:") + std::to_string(Port));
+  ASSERT_TRUE(Shown(Messages, ServerLinkError));
   EXPECT_NE(Messages.back().find("111"), std::string::npos) << "the layer reports the error number too";
   EXPECT_TRUE(Form1->Button1->Enabled() && Form1->Button2->Enabled());
-  EXPECT_EQ(Form1->Caption(), "Tarvenka");
+  EXPECT_EQ(Form1->Caption(), ProgramCaption);
   EXPECT_EQ(Role(), TRole::None);
 
   QTcpServer Host;
   ASSERT_TRUE(Host.listen(QHostAddress::LocalHost, quint16(Port)));
   Form1->Button2->Click();
   ASSERT_TRUE(WaitUntil([] { return Role() == TRole::Client; }));
-  EXPECT_EQ(Form1->Caption(), "Tarvenka - Klient");
+  EXPECT_EQ(Form1->Caption(), ClientCaption);
   EXPECT_EQ(PeerSocket, Form1->ClientSocket1->Socket());
 }
 
@@ -258,8 +258,8 @@ TEST_F(RoleErrorTest, AddressThatIsNoIPv4IsRefusedAtOnce) {
 }
 
 TEST_F(ClientTest, ClientSendsItsBoardFirstAndWaitsForTheServersTurn) {
-  EXPECT_EQ(Form1->Caption(), "Tarvenka - Klient");
-  EXPECT_EQ(Form1->Label25->Caption(), "Hru začíná protihráč");
+  EXPECT_EQ(Form1->Caption(), ClientCaption);
+  EXPECT_EQ(Form1->Label25->Caption(), OpponentStarts);
   PlaceAll(0);
   EXPECT_EQ(ReadFromClient(BoardSize), SetupImage(0));
   EXPECT_FALSE(ServerSetupDone);
@@ -267,7 +267,7 @@ TEST_F(ClientTest, ClientSendsItsBoardFirstAndWaitsForTheServersTurn) {
   Send(ServerImage);
   ASSERT_TRUE(WaitUntil([] { return BoardReceived; }));
   EXPECT_FALSE(MyTurn) << "the server moves first";
-  EXPECT_EQ(Cells[80]->Caption(), "x");
+  EXPECT_EQ(Cells[80]->Caption(), HiddenPiece);
   EXPECT_EQ(Cells[0]->Caption(), "V");
 
   // The server's first turn: (8,9) to (7,9).
@@ -278,9 +278,9 @@ TEST_F(ClientTest, ClientSendsItsBoardFirstAndWaitsForTheServersTurn) {
   ASSERT_TRUE(WaitUntil([] { return Cells[89]->Color() == clBlue; }));
   Send(AfterMove);
   ASSERT_TRUE(WaitUntil([] { return MyTurn; }));
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(Form1->Label25->Caption(), YourTurn);
   EXPECT_EQ(Cells[89]->Color(), clOlive);
-  EXPECT_EQ(Cells[79]->Caption(), "x");
+  EXPECT_EQ(Cells[79]->Caption(), HiddenPiece);
   EXPECT_EQ(Cells[0]->Caption(), "V");
 }
 
@@ -290,7 +290,7 @@ TEST_F(ClientTest, ServerGoingAwayEndsTheRoleSilently) {
   Settle();
   EXPECT_EQ(Messages.size(), 1u) << "only the connect box; the server leaving shows nothing";
   Cells[0]->FFOnClick(nullptr);
-  EXPECT_EQ(Messages.back(), "Nastavte klient nebo server");
+  EXPECT_EQ(Messages.back(), NoRoleYet);
 }
 
 }  // namespace

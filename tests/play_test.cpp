@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "RulesFixture.h"
+#include "game/Texts.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void ExpectBoardAndCaptionsAgree() {
     if (Byte == ' ')
       EXPECT_EQ(Caption, "") << "cell " << i;
     else if (Byte >= 0x80)
-      EXPECT_EQ(Caption, "x") << "cell " << i;
+      EXPECT_EQ(Caption, HiddenPiece) << "cell " << i;
     else
       EXPECT_EQ(Caption, std::string(1, char(Byte))) << "cell " << i;
   }
@@ -87,7 +88,7 @@ TEST_P(TurnTable, ClickLeadsToStateAndSendsExactly) {
   const TTableCase& Case = GetParam();
   BecomeServer();
   LayOutTablePosition();
-  Form1->Label25->SetCaption("Na tahu jsi ty");
+  Form1->Label25->SetCaption(YourTurn);
 
   switch (Case.From) {
     case TState::Waiting: MyTurn = false; break;
@@ -139,7 +140,7 @@ TEST_P(TurnTable, ClickLeadsToStateAndSendsExactly) {
       break;
   }
   const bool BoardSent = Case.Sent == TSent::SendsBoard || Case.Sent == TSent::SendsBoardThenDeselection;
-  EXPECT_EQ(Form1->Label25->Caption(), BoardSent ? "Na tahu je protihráč" : "Na tahu jsi ty");
+  EXPECT_EQ(Form1->Label25->Caption(), BoardSent ? OpponentsTurn : YourTurn);
   for (const TExpectedCaption& Cell : Case.After)
     EXPECT_EQ(CaptionAt(Cell.Row, Cell.Col), Cell.Caption) << Cell.Row << "," << Cell.Col;
   ExpectBoardAndCaptionsAgree();
@@ -147,9 +148,11 @@ TEST_P(TurnTable, ClickLeadsToStateAndSendsExactly) {
 }
 
 // The piece stays where it stood when nothing moved.
-const std::vector<TExpectedCaption> Unmoved = {{9, 4, "5"}, {8, 4, ""}, {9, 3, "x"}, {7, 4, "x"}, {8, 5, "x"}};
+const std::vector<TExpectedCaption> Unmoved = {
+    {9, 4, "5"}, {8, 4, ""}, {9, 3, HiddenPiece}, {7, 4, HiddenPiece}, {8, 5, HiddenPiece}};
 // After the move up to (8,4), before anything else.
-const std::vector<TExpectedCaption> MovedUp = {{9, 4, ""}, {8, 4, "5"}, {7, 4, "x"}, {8, 5, "x"}, {8, 3, ""}};
+const std::vector<TExpectedCaption> MovedUp = {
+    {9, 4, ""}, {8, 4, "5"}, {7, 4, HiddenPiece}, {8, 5, HiddenPiece}, {8, 3, ""}};
 
 // One row per line: name, state before, clicked cell, state after, selected cell, bytes sent, captions after.
 // clang-format off
@@ -177,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(StatesAndClicks, TurnTable, ::testing::ValuesIn(std::ve
   {"SelectedEmptyTwoAway", Selected, {9, 6}, OnTurn, {}, SendsDeselection, Unmoved},
   {"SelectedLake", Selected, {6, 2}, OnTurn, {}, SendsDeselection, Unmoved},
   {"MovedAttackWins", Moved, {7, 4}, Waiting, {}, SendsBoard, {{7, 4, ""}, {8, 4, "5"}, {9, 4, ""}}},
-  {"MovedAttackLoses", Moved, {8, 5}, Waiting, {}, SendsBoard, {{8, 5, "x"}, {8, 4, ""}, {9, 4, ""}}},
+  {"MovedAttackLoses", Moved, {8, 5}, Waiting, {}, SendsBoard, {{8, 5, HiddenPiece}, {8, 4, ""}, {9, 4, ""}}},
   {"MovedEmptyNeighbour", Moved, {8, 3}, Waiting, {}, SendsBoard, MovedUp},
   {"MovedEmptyDiagonalNeighbour", Moved, {7, 5}, Waiting, {}, SendsBoard, {{9, 4, ""}, {8, 4, "5"}, {7, 5, ""}}},
   {"MovedFormerCell", Moved, {9, 4}, Waiting, {}, SendsBoard, MovedUp},
@@ -358,18 +361,18 @@ TEST_F(PlayTest, EnemyOnlyOnADiagonalAfterTheMoveEndsTheTurn) {
 }
 
 TEST_F(PlayTest, WithARoleTheStatusLineTellsTheOpponentIsOnTurn) {
-  Form1->Label25->SetCaption("Na tahu jsi ty");
+  Form1->Label25->SetCaption(YourTurn);
   PutOwn(10, 4, '7');
   ClickAt(10, 4);
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(Form1->Label25->Caption(), YourTurn);
   ClickAt(11, 4);
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu je protihráč");
+  EXPECT_EQ(Form1->Label25->Caption(), OpponentsTurn);
   EXPECT_EQ(Link.Take(125), SelectionBytes(10, 4) + BoardBytes());
 }
 
 TEST_F(PlayFixture, WithoutARoleTheTurnEndsButNoBoardLeaves) {
   ASSERT_EQ(Role(), TRole::None);
-  Form1->Label25->SetCaption("Na tahu jsi ty");
+  Form1->Label25->SetCaption(YourTurn);
   PutOwn(9, 4, '5');
   PutEnemy(8, 4, '4');
   ClickAt(9, 4);
@@ -378,7 +381,7 @@ TEST_F(PlayFixture, WithoutARoleTheTurnEndsButNoBoardLeaves) {
   EXPECT_EQ(SelRow, -1);
   EXPECT_EQ(CaptionAt(10, 4), "5");
   EXPECT_EQ(CellAt(10, 4)->Color(), clOlive);
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(Form1->Label25->Caption(), YourTurn);
   EXPECT_EQ(Link.Take(5), SelectionBytes(9, 4)) << "selections go out whatever the role, boards do not";
 
   // A move next to an enemy, then a click that is no target: the turn ends
@@ -391,7 +394,7 @@ TEST_F(PlayFixture, WithoutARoleTheTurnEndsButNoBoardLeaves) {
   EXPECT_FALSE(MyTurn);
   EXPECT_FALSE(MoveMade);
   EXPECT_EQ(SelRow, -1);
-  EXPECT_EQ(Form1->Label25->Caption(), "Na tahu jsi ty");
+  EXPECT_EQ(Form1->Label25->Caption(), YourTurn);
   EXPECT_EQ(Link.Take(6), SelectionBytes(10, 4) + "S");
 }
 
@@ -408,7 +411,7 @@ TEST_P(SousedTable, LooksOnlyAtTheSidesThatLieOnTheBoard) {
     const int Row = i / 10;
     const int Col = i % 10;
     const bool SharesASide = std::abs(Row - Sel.Row) + std::abs(Col - Sel.Col) == 1;
-    Cells[std::size_t(i)]->SetCaption("x");
+    Cells[std::size_t(i)]->SetCaption(HiddenPiece);
     EXPECT_EQ(TNLabel::soused(), SharesASide) << "x at " << Row << "," << Col;
     // An own piece or an enemy byte without its "x" is no hidden enemy.
     Cells[std::size_t(i)]->SetCaption("4");

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "RulesFixture.h"
+#include "game/Texts.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class SetupTest : public GameFixture {};
 
 TEST_F(SetupTest, WithoutARoleAClickOnlyAsksForOne) {
   for (const int Index : {0, 42, 55, 85, 119}) Cells[std::size_t(Index)]->FFOnClick(nullptr);
-  EXPECT_EQ(Messages, std::vector<std::string>(5, "Nastavte klient nebo server"));
+  EXPECT_EQ(Messages, std::vector<std::string>(5, NoRoleYet));
   EXPECT_EQ(PlacedCount, 0);
   EXPECT_EQ(BoardBytes(), Blank);
   for (TNLabel* Cell : Cells) EXPECT_EQ(Cell->Caption(), "");
@@ -205,7 +206,7 @@ TEST_F(SetupTest, ClientThatLostItsConnectionHasNoRoleAgain) {
   ASSERT_TRUE(WaitUntil([] { return !Form1->ClientSocket1->Active(); }));
   Messages.clear();
   Cells[6]->FFOnClick(nullptr);
-  EXPECT_EQ(Messages, std::vector<std::string>{"Nastavte klient nebo server"});
+  EXPECT_EQ(Messages, std::vector<std::string>{NoRoleYet});
   EXPECT_EQ(PlacedCount, 1);
   EXPECT_EQ(Cells[6]->Caption(), "");
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/SysUtils.h"
 #include "window/Unit1.h"
@@ -75,11 +76,16 @@ constexpr LegendRow LegendRows[] = {
 
 std::vector<ControlCase> AllControls() {
   std::vector<ControlCase> Cases = {
-      {"Button1", 0, 400, 65, 25, "Server", 11},           {"Button2", 0, 432, 65, 25, "Klient", 11},
-      {"Label1", 72, 408, Auto, Auto, "Port:", 11},        {"Edit1", 96, 408, 57, 21, "1234", 11},
-      {"Label2", 72, 432, Auto, Auto, "IP:", 11},          {"Edit2", 96, 432, 81, 21, "", 11},
-      {"Label25", 336, 352, Auto, Auto, "", 11},           {"Label26", 432, 0, 53, 41, "počet figur ", 11},
-      {"Label27", 432, 40, Auto, Auto, "protihráče ", 11}, {"Label28", 296, 432, Auto, Auto, nullptr, 11},
+      {"Button1", 0, 400, 65, 25, ServerButton, 11},
+      {"Button2", 0, 432, 65, 25, ClientButton, 11},
+      {"Label1", 72, 408, Auto, Auto, PortLabel, 11},
+      {"Edit1", 96, 408, 57, 21, PortAtStart, 11},
+      {"Label2", 72, 432, Auto, Auto, AddressLabel, 11},
+      {"Edit2", 96, 432, 81, 21, "", 11},
+      {"Label25", 336, 352, Auto, Auto, "", 11},
+      {"Label26", 432, 0, 53, 41, CounterHeading, 11},
+      {"Label27", 432, 40, Auto, Auto, CounterHeadingEnd, 11},
+      {"Label28", 296, 432, Auto, Auto, nullptr, 11},
   };
   int Top = 64;
   for (const LegendRow& Row : LegendRows) {
@@ -172,8 +178,8 @@ TEST_F(WindowLayout, HeadingSettings) {
 }
 
 TEST_F(WindowLayout, WindowCaptionClientAreaAndComponentsAtStart) {
-  EXPECT_EQ(FormWidget()->windowTitle().toStdString(), "Tarvenka");
-  EXPECT_EQ(Form1->Caption(), "Tarvenka");
+  EXPECT_EQ(FormWidget()->windowTitle().toStdString(), ProgramCaption);
+  EXPECT_EQ(Form1->Caption(), ProgramCaption);
   EXPECT_EQ(Form1->ClientWidth(), 485);
   EXPECT_EQ(Form1->ClientHeight(), 457);
   EXPECT_EQ(FormWidget()->size(), QSize(485, 457));
@@ -263,9 +269,9 @@ TEST_P(EscapeKey, ClicksServerWhileItIsEnabled) {
   Target->setFocus();
 
   QTest::keyClick(Target, Qt::Key_Escape);
-  ASSERT_EQ(Messages, std::vector<std::string>{"Vytvoren server na portu " + Port});
+  ASSERT_EQ(Messages, std::vector<std::string>{ServerOpened + Port});
   EXPECT_TRUE(Form1->ServerSocket1->Active());
-  EXPECT_EQ(Form1->Caption(), "Tarvenka - Server");
+  EXPECT_EQ(Form1->Caption(), ServerCaption);
   EXPECT_FALSE(Form1->Button1->Enabled());
 
   // Button1 is disabled now: Esc does nothing more.
@@ -288,7 +294,7 @@ TEST_F(WindowLayout, EscapeDoesNothingWhileServerButtonIsDisabled) {
   Settle();
   EXPECT_TRUE(Messages.empty());
   EXPECT_FALSE(Form1->ServerSocket1->Active());
-  EXPECT_EQ(Form1->Caption(), "Tarvenka");
+  EXPECT_EQ(Form1->Caption(), ProgramCaption);
   EXPECT_TRUE(Form1->Button2->Enabled());
 }
 
@@ -313,7 +319,7 @@ TEST_P(CellClick, WithoutARoleAsksForOne) {
   QWidget* Widget = CellWidget(GetParam());
   ASSERT_NE(Widget, nullptr);
   QTest::mouseClick(Widget, Qt::LeftButton);
-  EXPECT_EQ(Messages, std::vector<std::string>{"Nastavte klient nebo server"});
+  EXPECT_EQ(Messages, std::vector<std::string>{NoRoleYet});
   EXPECT_EQ(PlacedCount, 0);
   for (int i = 0; i < 120; ++i) EXPECT_EQ(Cells[i]->Caption(), "") << i;
 }

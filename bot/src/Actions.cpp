@@ -6,9 +6,6 @@ namespace bot {
 
 namespace {
 
-constexpr int SideSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-constexpr int AllSteps[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-
 // After a step, a piece beside an "x" may attack it or end the turn.
 void AddStep(const TView& View, int From, int To, std::vector<TAction>& Actions) {
   for (const int n : SideNeighbours(To))
@@ -18,26 +15,6 @@ void AddStep(const TView& View, int From, int To, std::vector<TAction>& Actions)
 
 }  // namespace
 
-std::vector<int> SideNeighbours(int Cell) {
-  std::vector<int> Result;
-  for (const auto& Step : SideSteps) {
-    const int r = RowOf(Cell) + Step[0];
-    const int c = ColOf(Cell) + Step[1];
-    if (OnBoard(r, c)) Result.push_back(CellAt(r, c));
-  }
-  return Result;
-}
-
-std::vector<int> AllNeighbours(int Cell) {
-  std::vector<int> Result;
-  for (const auto& Step : AllSteps) {
-    const int r = RowOf(Cell) + Step[0];
-    const int c = ColOf(Cell) + Step[1];
-    if (OnBoard(r, c)) Result.push_back(CellAt(r, c));
-  }
-  return Result;
-}
-
 bool BesideEnemy(const TView& View, int Cell) {
   for (const int n : SideNeighbours(Cell))
     if (View.Cells[n] == EnemyCell) return true;
@@ -46,7 +23,7 @@ bool BesideEnemy(const TView& View, int Cell) {
 
 std::vector<TAction> LegalActions(const TView& View) {
   std::vector<TAction> Actions;
-  for (int s = 0; s < CellCount; ++s) {
+  for (int s = 0; s < int(BoardSize); ++s) {
     if (!View.IsOwnMovable(s) || View.Blue[s]) continue;
     for (const int n : SideNeighbours(s))
       if (View.IsTarget(n)) Actions.push_back({s, s, n});
@@ -54,11 +31,11 @@ std::vector<TAction> LegalActions(const TView& View) {
       if (View.IsFree(t)) AddStep(View, s, t, Actions);
     if (View.Cells[s] != '3') continue;
     // A scout runs over empty cells and lakes; any piece stops it.
-    for (const auto& Step : SideSteps) {
-      int r = RowOf(s) + Step[0];
-      int c = ColOf(s) + Step[1];
-      for (int Distance = 1; OnBoard(r, c); ++Distance, r += Step[0], c += Step[1]) {
-        const int t = CellAt(r, c);
+    for (const TStep Step : SideSteps) {
+      int r = RowOf(s) + Step.Rows;
+      int c = ColOf(s) + Step.Cols;
+      for (int Distance = 1; OnBoard(r, c); ++Distance, r += Step.Rows, c += Step.Cols) {
+        const int t = CellIndex(r, c);
         const char Shown = View.Cells[t];
         if (Shown != EmptyCell && Shown != LakeCell) break;
         if (Distance > 1 && View.IsFree(t)) AddStep(View, s, t, Actions);

@@ -1,13 +1,10 @@
 #include "bot/Memory.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace bot {
 
 namespace {
-
-bool SideBySide(int a, int b) { return std::abs(RowOf(a) - RowOf(b)) + std::abs(ColOf(a) - ColOf(b)) == 1; }
 
 // An attacker that survived against our piece of this kind.
 void Beat(TEnemyNote& Note, char Ours) {
@@ -26,7 +23,7 @@ void Beat(TEnemyNote& Note, char Ours) {
 void TMemory::Forget(const TView& Now) {
   // Notes live only where an "x" is shown, and a kind the counters no longer
   // hold is a mistake in following the pieces.
-  for (int i = 0; i < CellCount; ++i) {
+  for (int i = 0; i < int(BoardSize); ++i) {
     if (Now.Cells[i] != EnemyCell)
       Notes[i] = {};
     else if (Notes[i].Kind && Now.EnemyLeft(Notes[i].Kind) == 0)
@@ -46,7 +43,7 @@ void TMemory::OpponentPlayed(const TView& Now) {
     return;
   }
   std::vector<int> Vacated, Appeared, Lost;
-  for (int i = 0; i < CellCount; ++i) {
+  for (int i = 0; i < int(BoardSize); ++i) {
     const bool Before = FLast[i] == EnemyCell;
     const bool After = Now.Cells[i] == EnemyCell;
     if (Before && !After) Vacated.push_back(i);
@@ -66,7 +63,7 @@ void TMemory::OpponentPlayed(const TView& Now) {
     // An attack without a step: the attacker is the one "x" beside our loss.
     if (Lost.size() == 1) {
       std::vector<int> Beside;
-      for (int i = 0; i < CellCount; ++i)
+      for (int i = 0; i < int(BoardSize); ++i)
         if (Now.Cells[i] == EnemyCell && SideBySide(i, Lost[0])) Beside.push_back(i);
       if (Beside.size() == 1) Mover = Beside[0];
     }

@@ -4,6 +4,8 @@
 #include <limits>
 #include <set>
 
+#include "game/Texts.h"
+
 namespace bot {
 
 namespace {
@@ -139,15 +141,19 @@ std::string UsageText() {
        tarvenka-bot --host [--port N] [options]
 
 A computer opponent for Tarvenka. It takes a seat in a normal game over the
-network: start Tarvenka and click "Server", then run
+network: start Tarvenka and click )" +
+         Quoted(ServerButton) + R"(, then run
     tarvenka-bot --connect 127.0.0.1
 or run
     tarvenka-bot --host
-and click "Klient" in Tarvenka with the IP 127.0.0.1.
+and click )" +
+         Quoted(ClientButton) + R"( in Tarvenka with the IP 127.0.0.1.
 
   --connect ADDRESS  join the Tarvenka that hosts at this IPv4 address
-  --host             host the game; a player joins with "Klient"
-  --port N           the port of the game, 1 to 65535 (default 1234)
+  --host             host the game; a player joins with )" +
+         Quoted(ClientButton) + R"(
+  --port N           the port of the game, 1 to 65535 (default )" +
+         PortAtStart + R"()
   --seed N           play a reproducible game
   --show             show the bot's own window
   --help             print this help

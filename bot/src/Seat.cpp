@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <numeric>
 #include <thread>
 
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -17,9 +19,6 @@
 namespace bot {
 
 namespace {
-
-const std::string YourTurn = "Na tahu jsi ty";
-const std::string YouStart = "Hru začínáš ty";
 
 const char* Named(TResult Result) {
   switch (Result) {
@@ -70,10 +69,10 @@ int TSeat::Play() {
   }
   if (FResult == TResult::Win || FResult == TResult::Loss || FResult == TResult::Draw || FResult == TResult::TurnCap) {
     Say(std::string("RESULT ") + Named(FResult) + " turns=" + std::to_string(FTurns) +
-        (FResult == TResult::TurnCap                                ? " turn-cap"
-         : FLastMessage == "Remiza, nemuzes se pohybovat"           ? " we-cannot-move"
-         : FLastMessage == "Remiza, druhy hrac se nemuze pohybovat" ? " opponent-cannot-move"
-                                                                    : ""));
+        (FResult == TResult::TurnCap     ? " turn-cap"
+         : FLastMessage == YouAreStuck   ? " we-cannot-move"
+         : FLastMessage == OpponentStuck ? " opponent-cannot-move"
+                                         : ""));
     if (!FDecisionMs.empty()) {
       const double Total = std::accumulate(FDecisionMs.begin(), FDecisionMs.end(), 0.0);
       const double Max = *std::max_element(FDecisionMs.begin(), FDecisionMs.end());
@@ -108,14 +107,14 @@ bool TSeat::TakeRole() {
       return false;
     }
     Say("Hosting a game on port " + std::to_string(FOptions.Port) + " (seed " + std::to_string(FSeed) +
-        "); in Tarvenka type this computer's address and the port, then click Klient.");
+        "); in Tarvenka type this computer's address and the port, then click " + ClientButton + ".");
     return true;
   }
   Form1->Edit2->SetText(FOptions.Address);
   Form1->Button2->Click();
   // The caption names the role once the attempt has started; an unusable
   // address leaves it as it was.
-  if (Form1->Caption() != "Tarvenka - Klient" && FResult == TResult::None) {
+  if (Form1->Caption() != ClientCaption && FResult == TResult::None) {
     FResult = TResult::NoConnection;
     FWhy = "cannot connect to " + Where + ": " + FLastMessage;
   }
@@ -139,24 +138,24 @@ void TSeat::Message(const std::string& Text) {
     return;
   }
   FLastMessage = Text;
-  if (Text == "Gratuluji, sebral jsi vlajku!")
+  if (Text == YouWon)
     FResult = FResult == TResult::None ? TResult::Win : FResult;
-  else if (Text == "Prohral jsi")
+  else if (Text == YouLost)
     FResult = FResult == TResult::None ? TResult::Loss : FResult;
-  else if (Text == "Remiza, nemuzes se pohybovat" || Text == "Remiza, druhy hrac se nemuze pohybovat")
+  else if (Text == YouAreStuck || Text == OpponentStuck)
     FResult = FResult == TResult::None ? TResult::Draw : FResult;
-  else if (Text == "Klient se odpojil" || Text == "Chyba pri komunikaci s klientem")
+  else if (Text == ClientLeft || Text == ClientLinkError)
     Finish(FTurns >= FOptions.MaxTurns && FOptions.MaxTurns > 0 ? TResult::TurnCap : TResult::OpponentLeft,
            "the opponent left the game");
-  else if (Text == "Chyba pri komunikaci se serverem") {
+  else if (Text == ServerLinkError) {
     FAwaitDetail = true;
     const std::string Where = FOptions.Address + ":" + std::to_string(FOptions.Port);
     if (FConnected)
       Finish(TResult::OpponentLeft, "the connection to " + Where + " broke");
     else
       Finish(TResult::NoConnection, "cannot connect to " + Where);
-  } else if (Text.starts_with("Pripojil se klient "))
-    Say("A player joined: " + Text.substr(19));
+  } else if (Text.starts_with(ClientJoined))
+    Say("A player joined: " + Text.substr(std::strlen(ClientJoined)));
 }
 
 void TSeat::Reveal() {
@@ -212,7 +211,8 @@ void TSeat::PlayTurn() {
   const TView View = ReadView(FSide);
   if (!OnTurn(View)) {
     // The client sees the host's setup before the host's first move.
-    if (!FMemory.Remembers() && std::ranges::count(View.Cells, EnemyCell) == 40) FMemory.Start(View);
+    if (!FMemory.Remembers() && std::ranges::count(View.Cells, EnemyCell) == std::ssize(SetupOrder))
+      FMemory.Start(View);
     return;
   }
   if (!FTurnOpen) {
@@ -225,7 +225,7 @@ void TSeat::PlayTurn() {
     FRetries = 0;
   }
   // A selection left over from an action that did not go as planned is dropped first.
-  for (int i = 0; i < CellCount; ++i)
+  for (int i = 0; i < int(BoardSize); ++i)
     if (View.Blue[i] && View.IsOwn(i)) {
       FClicks = {i};
       FAction.reset();

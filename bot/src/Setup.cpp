@@ -5,19 +5,18 @@
 #include <random>
 
 #include "bot/Strategy.h"
+#include "game/Geometry.h"
 #include "game/Unit2.h"
 
 namespace bot {
 
 namespace {
 
-constexpr int Depths = 4;
-
 // Where each kind likes to stand, from the back row (depth 0) to the front.
 // Scouts come last and fill what is left.
 struct TPreference {
   char Kind;
-  std::array<double, Depths> Weight;
+  std::array<double, HomeRowCount> Weight;
 };
 constexpr TPreference Preferences[] = {
     {'9', {0.1, 0.6, 1.6, 1.2}}, {'8', {0.1, 0.6, 1.6, 1.2}}, {'1', {0.3, 1.2, 1.5, 0.2}},
@@ -25,16 +24,18 @@ constexpr TPreference Preferences[] = {
     {'4', {0.5, 1.0, 1.0, 1.3}}, {'2', {1.6, 1.2, 0.6, 0.3}}, {'3', {1.0, 1.0, 1.0, 1.0}},
 };
 
-using TGrid = std::array<std::array<char, 10>, Depths>;  // [depth][column], 0 while free
+using TGrid = std::array<std::array<char, BoardCols>, HomeRowCount>;  // [depth][column], 0 while free
 
-bool Free(const TGrid& Grid, int d, int c) { return d >= 0 && d < Depths && c >= 0 && c < 10 && !Grid[d][c]; }
+bool Free(const TGrid& Grid, int d, int c) {
+  return d >= 0 && d < HomeRowCount && c >= 0 && c < BoardCols && !Grid[d][c];
+}
 
 // A free cell drawn with the weights of its depth.
-std::pair<int, int> DrawCell(const TGrid& Grid, const std::array<double, Depths>& Weight, TRng& Rng) {
+std::pair<int, int> DrawCell(const TGrid& Grid, const std::array<double, HomeRowCount>& Weight, TRng& Rng) {
   std::vector<std::pair<int, int>> Cells;
   std::vector<double> Weights;
-  for (int d = 0; d < Depths; ++d)
-    for (int c = 0; c < 10; ++c)
+  for (int d = 0; d < HomeRowCount; ++d)
+    for (int c = 0; c < BoardCols; ++c)
       if (!Grid[d][c]) {
         Cells.emplace_back(d, c);
         Weights.push_back(Weight[d]);
@@ -45,10 +46,9 @@ std::pair<int, int> DrawCell(const TGrid& Grid, const std::array<double, Depths>
 
 // Minefields on the free side neighbours of (d, c), while any are left.
 int Guard(TGrid& Grid, int d, int c, int Mines) {
-  const int Around[4][2] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
-  for (const auto& Step : Around)
-    if (Mines > 0 && Free(Grid, d + Step[0], c + Step[1])) {
-      Grid[d + Step[0]][c + Step[1]] = 'M';
+  for (const TStep Step : SideSteps)
+    if (Mines > 0 && Free(Grid, d + Step.Rows, c + Step.Cols)) {
+      Grid[d + Step.Rows][c + Step.Cols] = 'M';
       --Mines;
     }
   return Mines;
@@ -58,13 +58,13 @@ TGrid SmartLayout(TRng& Rng) {
   TGrid Grid{};
   // The flag mostly in the back row, in any column, behind a ring of minefields.
   const int FlagDepth = std::uniform_real_distribution<>(0, 1)(Rng) < 0.8 ? 0 : 1;
-  const int FlagCol = std::uniform_int_distribution<>(0, 9)(Rng);
+  const int FlagCol = std::uniform_int_distribution<>(0, BoardCols - 1)(Rng);
   Grid[FlagDepth][FlagCol] = 'V';
-  int Mines = Guard(Grid, FlagDepth, FlagCol, 8);
+  int Mines = Guard(Grid, FlagDepth, FlagCol, int(std::ranges::count(SetupOrder, 'M')));
   // Sometimes a second ring round some other piece, to look like a flag.
   if (std::uniform_real_distribution<>(0, 1)(Rng) < 0.6) {
     std::vector<int> Far;
-    for (int c = 0; c < 10; ++c)
+    for (int c = 0; c < BoardCols; ++c)
       if (std::abs(c - FlagCol) >= 3 && Free(Grid, 0, c)) Far.push_back(c);
     if (!Far.empty()) {
       const int Decoy = Far[std::uniform_int_distribution<std::size_t>(0, Far.size() - 1)(Rng)];
@@ -90,7 +90,7 @@ TGrid RandomLayout(TRng& Rng) {
   std::string Kinds = SetupOrder;
   std::shuffle(Kinds.begin(), Kinds.end(), Rng);
   TGrid Grid{};
-  for (int i = 0; i < 40; ++i) Grid[i / 10][i % 10] = Kinds[i];
+  for (int i = 0; i < int(Kinds.size()); ++i) Grid[i / BoardCols][i % BoardCols] = Kinds[i];
   return Grid;
 }
 
@@ -99,8 +99,8 @@ TGrid RandomLayout(TRng& Rng) {
 std::vector<int> PlanSetup(TStrategyKind Kind, TSide Side, TRng& Rng) {
   const TGrid Grid = Kind == TStrategyKind::Smart ? SmartLayout(Rng) : RandomLayout(Rng);
   std::map<char, std::vector<int>> CellsOf;
-  for (int d = 0; d < Depths; ++d)
-    for (int c = 0; c < 10; ++c) CellsOf[Grid[d][c]].push_back(CellAt(HomeRow(Side, d), c));
+  for (int d = 0; d < HomeRowCount; ++d)
+    for (int c = 0; c < BoardCols; ++c) CellsOf[Grid[d][c]].push_back(CellIndex(RowAtDepth(Side, d), c));
   std::vector<int> Clicks;
   for (const char Symbol : SetupOrder) {
     std::vector<int>& Cells = CellsOf[Symbol];

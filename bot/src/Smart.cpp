@@ -9,26 +9,35 @@
 
 #include "bot/Strategy.h"
 #include "game/Combat.h"
+#include "game/Geometry.h"
+#include "game/PieceKinds.h"
 
 namespace bot {
 
 namespace {
 
-constexpr int KindCount = 11;  // "1" to "9", "M", "V"
-constexpr int Mine = 9;
-constexpr int Flag = 10;
+// Kinds are counted in the legend's order.
+constexpr int KindCount = int(PieceKinds.size());
+constexpr int Mine = KindIndex('M');
+constexpr int Flag = KindIndex('V');
 
+// A symbol that names no kind counts as a flag: it neither moves nor fights.
 int KindOf(char Symbol) {
-  if (Symbol >= '1' && Symbol <= '9') return Symbol - '1';
-  return Symbol == 'M' ? Mine : Flag;
+  const int Kind = KindIndex(static_cast<unsigned char>(Symbol));
+  return Kind < 0 ? Flag : Kind;
 }
 
-char SymbolOf(int Kind) { return Kind < Mine ? char('1' + Kind) : Kind == Mine ? 'M' : 'V'; }
+char SymbolOf(int Kind) { return PieceKinds[std::size_t(Kind)].Symbol; }
 
-bool Movable(int Kind) { return Kind < Mine; }
+bool Movable(int Kind) { return IsMovable(SymbolOf(Kind)); }
 
 // What a piece is worth in play, by kind.
-constexpr double BaseWorth[KindCount] = {4.0, 2.5, 1.2, 2.0, 3.0, 4.5, 6.0, 8.0, 10.0, 1.0, 0.0};
+struct TWorth {
+  char Symbol;
+  double Worth;
+};
+constexpr TWorth BaseWorths[] = {{'1', 4.0}, {'2', 2.5}, {'3', 1.2},  {'4', 2.0}, {'5', 3.0}, {'6', 4.5},
+                                 {'7', 6.0}, {'8', 8.0}, {'9', 10.0}, {'M', 1.0}, {'V', 0.0}};
 constexpr double FlagWorth = 120;
 // Taking the opponent's last movable piece ends the game as a draw.
 constexpr double LastPieceWorth = -40;
@@ -40,14 +49,12 @@ constexpr int Far = 1000;
 
 using TBelief = std::array<double, KindCount>;
 
-bool SideBySide(int a, int b) { return std::abs(RowOf(a) - RowOf(b)) + std::abs(ColOf(a) - ColOf(b)) == 1; }
-
 class TSmart {
 public:
   TSmart(const TView& View, const TMemory& Memory) : FView(View), FMemory(Memory) {
     Believe();
     Value();
-    for (int i = 0; i < CellCount; ++i)
+    for (int i = 0; i < int(BoardSize); ++i)
       if (FView.Cells[i] == EnemyCell)
         FEnemies.push_back(i);
       else if (FView.Cells[i] == 'V')
@@ -71,17 +78,17 @@ private:
 
   const TView& FView;
   const TMemory& FMemory;
-  std::array<TBelief, CellCount> FBelief{};
-  std::array<bool, CellCount> FKnown{};
+  std::array<TBelief, BoardSize> FBelief{};
+  std::array<bool, BoardSize> FKnown{};
   std::array<double, KindCount> FOurWorth{};
   std::array<double, KindCount> FTheirWorth{};
   int FTheirMovable = 0;
   double FFlagWorth = FlagWorth;
   int FOurFlag = -1;
   std::vector<int> FEnemies;
-  std::array<std::array<int, CellCount>, CellCount> FSteps{};
+  std::array<std::array<int, BoardSize>, BoardSize> FSteps{};
   // Attack gains by our kind and enemy cell, as they are first needed.
-  mutable std::array<std::array<double, CellCount>, Mine> FGains;
+  mutable std::array<std::array<double, BoardSize>, KindCount> FGains;
 };
 
 // What each "x" may be: the counters less the kinds already known, a moved
@@ -90,7 +97,7 @@ void TSmart::Believe() {
   std::array<double, KindCount> Pool{};
   for (int k = 0; k < KindCount; ++k) Pool[k] = FView.EnemyLeft(SymbolOf(k));
   int MovedUnknown = 0;
-  for (int i = 0; i < CellCount; ++i) {
+  for (int i = 0; i < int(BoardSize); ++i) {
     if (FView.Cells[i] != EnemyCell) continue;
     const TEnemyNote& Note = FMemory.Notes[i];
     if (Note.Kind)
@@ -99,9 +106,10 @@ void TSmart::Believe() {
       ++MovedUnknown;
   }
   double MovablePool = 0;
-  for (int k = 0; k < Mine; ++k) MovablePool += Pool[k];
+  for (int k = 0; k < KindCount; ++k)
+    if (Movable(k)) MovablePool += Pool[k];
   const double Share = MovablePool > 0 ? std::max(0.0, MovablePool - MovedUnknown) / MovablePool : 0;
-  for (int i = 0; i < CellCount; ++i) {
+  for (int i = 0; i < int(BoardSize); ++i) {
     if (FView.Cells[i] != EnemyCell) continue;
     const TEnemyNote& Note = FMemory.Notes[i];
     TBelief& Belief = FBelief[i];
@@ -119,9 +127,9 @@ void TSmart::Believe() {
     }
     // A flag is mostly kept at the back, behind minefields: a piece beside a
     // known minefield is suspect.
-    constexpr double FlagAtDepth[] = {2.0, 1.3, 0.7, 0.35};
-    const int Depth = Rows - 1 - Advance(FView.Side, i);
-    Belief[Flag] *= Depth < 4 ? FlagAtDepth[Depth] : 0.2;
+    constexpr std::array<double, HomeRowCount> FlagAtDepth = {2.0, 1.3, 0.7, 0.35};
+    const int Depth = BoardRows - 1 - DepthOf(FView.Side, RowOf(i));
+    Belief[Flag] *= Depth < HomeRowCount ? FlagAtDepth[Depth] : 0.2;
     for (const int n : SideNeighbours(i))
       if (FView.Cells[n] == EnemyCell && FMemory.Notes[n].Kind == 'M') {
         Belief[Flag] *= 3;
@@ -140,21 +148,22 @@ void TSmart::Believe() {
 }
 
 void TSmart::Value() {
-  for (int k = 0; k < KindCount; ++k) FOurWorth[k] = FTheirWorth[k] = BaseWorth[k];
+  for (const auto& [Symbol, Worth] : BaseWorths) FOurWorth[KindOf(Symbol)] = FTheirWorth[KindOf(Symbol)] = Worth;
   int OurMiners = 0;
   for (const char c : FView.Cells)
     if (c == '2') ++OurMiners;
   // Miners are what minefields yield to; the spy is only worth the marshal.
-  if (FView.EnemyLeft('M') > 0 && OurMiners <= 2) FOurWorth[1] = 4.5;
-  if (FView.EnemyLeft('9') == 0) FOurWorth[0] = 1.0;
-  for (int k = 0; k < Mine; ++k) FTheirMovable += FView.EnemyLeft(SymbolOf(k));
+  if (FView.EnemyLeft('M') > 0 && OurMiners <= 2) FOurWorth[KindOf('2')] = 4.5;
+  if (FView.EnemyLeft('9') == 0) FOurWorth[KindOf('1')] = 1.0;
+  for (int k = 0; k < KindCount; ++k)
+    if (Movable(k)) FTheirMovable += FView.EnemyLeft(SymbolOf(k));
   // The fewer pieces the opponent can still move, the sooner a draw: hurry.
   FFlagWorth = FlagWorth * (FTheirMovable <= 8 ? 2.5 : FTheirMovable <= 16 ? 1.5 : 1.0);
 }
 
 // Steps a piece needs to stand beside the enemy, over empty land.
 void TSmart::Distances(int Enemy) {
-  std::array<int, CellCount>& Steps = FSteps[Enemy];
+  std::array<int, BoardSize>& Steps = FSteps[Enemy];
   Steps.fill(Far);
   std::deque<int> Queue;
   for (const int n : SideNeighbours(Enemy))
@@ -225,7 +234,8 @@ double TSmart::WinChance(char Ours, int Enemy) const {
 double TSmart::Threat(char Ours, int Cell, int Vacated, int Removed) const {
   const auto Beats = [&](int Enemy, bool ScoutOnly) {
     double p = 0;
-    for (int k = ScoutOnly ? 2 : 0; k < (ScoutOnly ? 3 : Mine); ++k) {
+    for (int k = 0; k < KindCount; ++k) {
+      if (!Movable(k) || (ScoutOnly && SymbolOf(k) != '3')) continue;
       const TOutcome Outcome = AttackOutcome(static_cast<unsigned char>(SymbolOf(k)), static_cast<unsigned char>(Ours));
       if (Outcome == TOutcome::AttackerWins) p += FBelief[Enemy][k];
       if (Outcome == TOutcome::BothRemoved) p += 0.5 * FBelief[Enemy][k];
@@ -238,8 +248,8 @@ double TSmart::Threat(char Ours, int Cell, int Vacated, int Removed) const {
     for (int dc = -2; dc <= 2; ++dc) {
       const int r = RowOf(Cell) + dr;
       const int c = ColOf(Cell) + dc;
-      if (!OnBoard(r, c) || !IsEnemy(CellAt(r, c))) continue;
-      const int e = CellAt(r, c);
+      if (!OnBoard(r, c) || !IsEnemy(CellIndex(r, c))) continue;
+      const int e = CellIndex(r, c);
       bool Reaches = SideBySide(e, Cell);
       for (const int n : AllNeighbours(e))
         if (!Reaches && n != Cell && Open(n, Vacated) && SideBySide(n, Cell)) Reaches = true;
@@ -249,9 +259,9 @@ double TSmart::Threat(char Ours, int Cell, int Vacated, int Removed) const {
   if (Ours <= '3')
     for (const int n : SideNeighbours(Cell)) {
       if (!Open(n, Vacated)) continue;
-      for (const auto& [dr, dc] : {std::pair(-1, 0), std::pair(1, 0), std::pair(0, -1), std::pair(0, 1)}) {
-        for (int r = RowOf(n) + dr, c = ColOf(n) + dc; OnBoard(r, c); r += dr, c += dc) {
-          const int i = CellAt(r, c);
+      for (const TStep Step : SideSteps) {
+        for (int r = RowOf(n) + Step.Rows, c = ColOf(n) + Step.Cols; OnBoard(r, c); r += Step.Rows, c += Step.Cols) {
+          const int i = CellIndex(r, c);
           if (IsEnemy(i)) {
             Worst = std::max(Worst, Beats(i, true));
             break;
@@ -290,7 +300,7 @@ double TSmart::Score(const TAction& Action) const {
   }
   if (Action.Moves()) {
     Score += Pull * (Potential(Ours, Ends) - Potential(Ours, Action.From));
-    Score += 0.02 * (Advance(FView.Side, Ends) - Advance(FView.Side, Action.From));
+    Score += 0.02 * (DepthOf(FView.Side, RowOf(Ends)) - DepthOf(FView.Side, RowOf(Action.From)));
     if (!FMemory.Steps.empty() && FMemory.Steps.back() == std::pair(Action.To, Action.From)) Score -= 0.4;
   }
   return Score;

@@ -44,7 +44,7 @@ std::optional<TAction> DecideGreedy(const TView& View, TRng& Rng) {
       Attacks.push_back(Action);
     else if (!Action.Attacks() && std::abs(RowOf(Action.To) - RowOf(Action.From)) <= 1 &&
              std::abs(ColOf(Action.To) - ColOf(Action.From)) <= 1 &&
-             Advance(View.Side, Action.To) > Advance(View.Side, Action.From))
+             DepthOf(View.Side, RowOf(Action.To)) > DepthOf(View.Side, RowOf(Action.From)))
       Forward.push_back(Action);
   }
   if (!Attacks.empty()) return PickOne(Attacks, Rng);

@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 
-#include "game/PieceKinds.h"
 #include "game/Unit2.h"
 
 namespace bot {
 
 int TView::EnemyLeft(char Symbol) const {
-  const auto Index = LegendOrder.find(Symbol);
-  return Index == std::string_view::npos ? 0 : Counters[Index];
+  const int Kind = KindIndex(static_cast<unsigned char>(Symbol));
+  return Kind < 0 ? 0 : Counters[std::size_t(Kind)];
 }
 
 bool TView::IsOwn(int Cell) const {
@@ -17,26 +16,20 @@ bool TView::IsOwn(int Cell) const {
   return c != EmptyCell && c != LakeCell && c != EnemyCell;
 }
 
-bool TView::IsOwnMovable(int Cell) const { return Cells[Cell] >= '1' && Cells[Cell] <= '9'; }
+bool TView::IsOwnMovable(int Cell) const { return IsMovable(Cells[Cell]); }
 
 TView BlankView(TSide Side) {
   TView View;
   View.Side = Side;
-  for (int i = 0; i < CellCount; ++i) View.Cells[i] = IsLake(RowOf(i), ColOf(i)) ? LakeCell : EmptyCell;
-  for (std::size_t k = 0; k < LegendOrder.size(); ++k) View.Counters[k] = PieceKinds[k].Count;
+  for (int i = 0; i < int(BoardSize); ++i) View.Cells[i] = IsLake(RowOf(i), ColOf(i)) ? LakeCell : EmptyCell;
+  for (std::size_t k = 0; k < PieceKinds.size(); ++k) View.Counters[k] = PieceKinds[k].Count;
   return View;
 }
-
-int HomeRow(TSide Side, int Depth) { return Side == TSide::Server ? Rows - 1 - Depth : Depth; }
-
-int Forward(TSide Side) { return Side == TSide::Server ? -1 : 1; }
-
-int Advance(TSide Side, int Cell) { return Side == TSide::Server ? Rows - 1 - RowOf(Cell) : RowOf(Cell); }
 
 TView ReadView(TSide Side) {
   TView View;
   View.Side = Side;
-  for (int i = 0; i < CellCount; ++i) {
+  for (int i = 0; i < int(BoardSize); ++i) {
     const TNLabel* Cell = Cells[i];
     const std::string& Text = Cell->Caption();
     if (Cell->Color() == clMaroon)

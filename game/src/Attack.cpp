@@ -1,6 +1,8 @@
 #include "Rules.h"
 #include "game/Combat.h"
+#include "game/Geometry.h"
 #include "game/PieceKinds.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -41,18 +43,18 @@ void TNLabel::Reveal(unsigned char Defender) {
   // The wait below keeps the loop from painting.
   Repaint();
   Sleep(3000);
-  SetCaption("x");
+  SetCaption(HiddenPiece);
 }
 
 void TNLabel::Attack() {
-  const int From = SelRow * BoardCols + SelCol;
+  const int From = CellIndex(SelRow, SelCol);
   const unsigned char Attacker = Board[From];
   const unsigned char Defender = Board[Index()] & ~OpponentBit;
   Reveal(Defender);
   const TOutcome Outcome = AttackOutcome(Attacker, Defender);
   if (Outcome == TOutcome::FlagTaken) {
     SendToOpponent(LossNotice);
-    ShowMessage("Gratuluji, sebral jsi vlajku!");
+    ShowMessage(YouWon);
     Application.Terminate();
   }
   const TEffect& Effect = Effects[int(Outcome)];

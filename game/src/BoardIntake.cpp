@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "Rules.h"
+#include "game/Geometry.h"
 #include "game/PieceKinds.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -11,26 +13,13 @@
 
 namespace {
 
-struct TStep {
-  int dr;
-  int dc;
-};
-
-// Left, right, up, down, up-left, down-left, up-right, down-right.
-constexpr TStep Neighbours[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-
 unsigned char ByteAt(std::string_view Text, int i) { return static_cast<unsigned char>(Text[i]); }
 
 // In the sender's image the receiver's pieces carry the opponent bit, so a
 // byte below 0x7F (a blank, a lake, an enemy piece) counts as room to move.
 bool HasFreeNeighbour(std::string_view Text, int i) {
-  const int Row = i / BoardCols;
-  const int Col = i % BoardCols;
-  for (const TStep Step : Neighbours) {
-    const int r = Row + Step.dr;
-    const int c = Col + Step.dc;
-    if (r >= 0 && r < BoardRows && c >= 0 && c < BoardCols && ByteAt(Text, r * BoardCols + c) < 0x7F) return true;
-  }
+  for (const int Cell : AllNeighbours(i))
+    if (ByteAt(Text, Cell) < 0x7F) return true;
   return false;
 }
 
@@ -65,7 +54,7 @@ void TNLabel::Nastavit(std::string_view Text) {
     const unsigned char Received = ByteAt(Text, i);
     // The receiver's own pieces stay as its setup left them.
     if (Received == EmptyByte || Received >= OpponentBit) continue;
-    Cells[i]->SetCaption("x");
+    Cells[i]->SetCaption(HiddenPiece);
     Board[i] = Received | OpponentBit;
   }
 }
@@ -85,14 +74,14 @@ void TNLabel::Prepsat(std::string_view Text) {
     Board[i] = Received ^ OpponentBit;
     ++Count;
     if (Received < OpponentBit) {
-      Show(*Cells[i], "x");
+      Show(*Cells[i], HiddenPiece);
     } else {  // a flagged blank from an odd peer leaves the cell as empty as its byte says
       const char Own = char(Board[i]);
       Show(*Cells[i], Board[i] == EmptyByte ? std::string_view() : std::string_view(&Own, 1));
     }
   }
   if (!MovableFound) {
-    ShowMessage("Remiza, nemuzes se pohybovat");
+    ShowMessage(YouAreStuck);
     SendToOpponent(DrawNotice);
     Application.Terminate();
   }

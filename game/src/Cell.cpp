@@ -1,4 +1,4 @@
-#include "game/PieceKinds.h"
+#include "game/Geometry.h"
 #include "game/Unit2.h"
 
 TNLabel::TNLabel(int ARow, int ACol, TComponent* AOwner) : TLabel(AOwner), FRow(ARow), FCol(ACol) {

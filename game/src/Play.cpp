@@ -2,17 +2,19 @@
 #include <cstdlib>
 
 #include "Rules.h"
+#include "game/Geometry.h"
 #include "game/PieceKinds.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 
 namespace {
 
-TNLabel* SelectedCell() { return Cells[SelRow * BoardCols + SelCol]; }
+TNLabel* SelectedCell() { return Cells[CellIndex(SelRow, SelCol)]; }
 
 void HandOverTurn() {
   if (Role() == TRole::None) return;
   SendToOpponent(BoardText());
-  StatusLine->SetCaption("Na tahu je protihráč");
+  StatusLine->SetCaption(OpponentsTurn);
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ void TNLabel::PlayClick() {
   const int dr = std::abs(FRow - SelRow);
   const int dc = std::abs(FCol - SelCol);
   const bool Land = Color() == clOlive;
-  if (Land && Caption() == "x" && dr + dc == 1)
+  if (Land && Caption() == HiddenPiece && dr + dc == 1)
     Attack();
   else if (Land && Caption().empty() && dr + dc >= 1 && ((dr <= 1 && dc <= 1) || KontrolaPruzk()))
     Move();
@@ -55,7 +57,7 @@ void TNLabel::PlayClick() {
 
 void TNLabel::Select() {
   const std::string& Text = Caption();
-  if (Text.empty() || Text == "x" || Text == "V" || Text == "M") return;
+  if (Text.empty() || Text == HiddenPiece || Text == "V" || Text == "M") return;
   SelRow = FRow;
   SelCol = FCol;
   SetColor(clBlue);
@@ -92,13 +94,13 @@ bool TNLabel::KontrolaPruzk() const {
       if (Board[IndexAt(Step)] != EmptyByte) return false;
     return true;
   };
-  if (FRow == SelRow) return PathClear(SelCol, FCol, [this](int c) { return FRow * BoardCols + c; });
-  if (FCol == SelCol) return PathClear(SelRow, FRow, [this](int r) { return r * BoardCols + FCol; });
+  if (FRow == SelRow) return PathClear(SelCol, FCol, [this](int c) { return CellIndex(FRow, c); });
+  if (FCol == SelCol) return PathClear(SelRow, FRow, [this](int r) { return CellIndex(r, FCol); });
   return false;
 }
 
 bool TNLabel::soused() {
-  const auto ShowsX = [](int Row, int Col) { return Cells[Row * BoardCols + Col]->Caption() == "x"; };
-  return (SelRow > 0 && ShowsX(SelRow - 1, SelCol)) || (SelRow < BoardRows - 1 && ShowsX(SelRow + 1, SelCol)) ||
-         (SelCol < BoardCols - 1 && ShowsX(SelRow, SelCol + 1)) || (SelCol > 0 && ShowsX(SelRow, SelCol - 1));
+  for (const int Cell : SideNeighbours(CellIndex(SelRow, SelCol)))
+    if (Cells[Cell]->Caption() == HiddenPiece) return true;
+  return false;
 }

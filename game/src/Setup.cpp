@@ -1,3 +1,5 @@
+#include "game/Geometry.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Dialogs.h"
 
@@ -11,7 +13,7 @@ void TNLabel::PlaceNextPiece() {
 void TNLabel::SetupClick() {
   switch (Role()) {
     case TRole::Server:
-      if (Caption().empty() && FRow >= 8) PlaceNextPiece();
+      if (Caption().empty() && IsHomeRow(TSide::Server, FRow)) PlaceNextPiece();
       if (PlacedCount == 40) {
         // Without a message from the client yet, the board leaves when its board arrives.
         if (PeerSocket) SendToOpponent(BoardText());
@@ -20,12 +22,12 @@ void TNLabel::SetupClick() {
       }
       break;
     case TRole::Client:
-      if (Caption().empty() && FRow <= 3) PlaceNextPiece();
+      if (Caption().empty() && IsHomeRow(TSide::Client, FRow)) PlaceNextPiece();
       if (PlacedCount == 40) {
         if (PeerSocket) SendToOpponent(BoardText());
         SelRow = -1;
       }
       break;
-    case TRole::None: ShowMessage("Nastavte klient nebo server"); break;
+    case TRole::None: ShowMessage(NoRoleYet); break;
   }
 }

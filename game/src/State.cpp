@@ -18,7 +18,7 @@ TCustomWinSocket* PeerSocket = nullptr;
 
 TServerSocket* ServerSocket = nullptr;
 TClientSocket* ClientSocket = nullptr;
-std::array<TLabel*, 11> Counters{};
+std::array<TLabel*, PieceKinds.size()> Counters{};
 TLabel* StatusLine = nullptr;
 
 TRole Role() {

@@ -1,3 +1,4 @@
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Dialogs.h"
 #include "window/Unit1.h"
@@ -16,13 +17,13 @@ void TForm1::EnableRoleButtons() {
 }
 
 void TForm1::ServerSocket1ClientConnect(TObject*, TCustomWinSocket* Socket) {
-  ShowMessage("Pripojil se klient " + Socket->RemoteHost() + "(" + Socket->RemoteAddress() + ")");
+  ShowMessage(ClientJoined + Socket->RemoteHost() + "(" + Socket->RemoteAddress() + ")");
 }
 
 void TForm1::ServerSocket1ClientDisconnect(TObject*, TCustomWinSocket* Socket) {
   if (IsIntruder(Socket)) return;
   ForgetConnection(Socket);
-  ShowMessage("Klient se odpojil");
+  ShowMessage(ClientLeft);
   EnableRoleButtons();
 }
 
@@ -32,12 +33,12 @@ void TForm1::ServerSocket1ClientError(TObject*, TCustomWinSocket* Socket, TError
     return;
   }
   ForgetConnection(Socket);
-  ShowMessage("Chyba pri komunikaci s klientem");
+  ShowMessage(ClientLinkError);
   EnableRoleButtons();
 }
 
 void TForm1::ClientSocket1Error(TObject*, TCustomWinSocket*, TErrorEvent, int&) {
   FConnectFailed = true;
-  ShowMessage("Chyba pri komunikaci se serverem");
+  ShowMessage(ServerLinkError);
   EnableRoleButtons();
 }

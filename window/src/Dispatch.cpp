@@ -1,3 +1,4 @@
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "protocol/Messages.h"
 #include "vcl/Dialogs.h"
@@ -30,11 +31,11 @@ void TForm1::Dispatch(std::string_view Text, TCustomWinSocket* Socket, TRole Bra
   if (Application.Terminated()) return;
   switch (Classify(Text)) {
     case TMessageKind::LossNotice:
-      ShowMessage("Prohral jsi");
+      ShowMessage(YouLost);
       Application.Terminate();
       break;
     case TMessageKind::DrawNotice:
-      ShowMessage("Remiza, druhy hrac se nemuze pohybovat");
+      ShowMessage(OpponentStuck);
       Application.Terminate();
       break;
     case TMessageKind::Selection:
@@ -53,7 +54,7 @@ void TForm1::Dispatch(std::string_view Text, TCustomWinSocket* Socket, TRole Bra
 void TForm1::TakeInBoard(std::string_view Text, TCustomWinSocket* Socket, TRole Branch) {
   if (BoardReceived) {
     TNLabel::Prepsat(Text);
-    Label25->SetCaption("Na tahu jsi ty");
+    Label25->SetCaption(YourTurn);
     MyTurn = true;
     ColourOpponentSelection(clOlive);
     return;

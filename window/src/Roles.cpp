@@ -1,3 +1,4 @@
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Dialogs.h"
 #include "vcl/SysUtils.h"
@@ -5,12 +6,12 @@
 
 void TForm1::Button1Click(TObject*) {
   ServerSocket1->SetPort(StrToInt(Edit1->Text()));
-  ShowMessage("Vytvoren server na portu " + Edit1->Text());
+  ShowMessage(ServerOpened + Edit1->Text());
   ServerSocket1->SetActive(true);
-  SetCaption("Tarvenka - Server");
+  SetCaption(ServerCaption);
   Button2->SetEnabled(false);
   Button1->SetEnabled(false);
-  Label25->SetCaption("Hru začínáš ty");
+  Label25->SetCaption(YouStart);
 }
 
 void TForm1::Button2Click(TObject*) {
@@ -19,12 +20,12 @@ void TForm1::Button2Click(TObject*) {
   FConnectFailed = false;
   FClientFramer = TMessageFramer();
   ClientSocket1->SetActive(true);
-  ShowMessage("Pripojeno k serveru " + Edit2->Text() + ":" + Edit1->Text());
+  ShowMessage(ConnectingTo + Edit2->Text() + ":" + Edit1->Text());
   // A refusal reported while the box was open leaves the player free to try again.
   if (FConnectFailed) return;
   PeerSocket = ClientSocket1->Socket();
-  SetCaption("Tarvenka - Klient");
+  SetCaption(ClientCaption);
   Button2->SetEnabled(false);
   Button1->SetEnabled(false);
-  Label25->SetCaption("Hru začíná protihráč");
+  Label25->SetCaption(OpponentStarts);
 }

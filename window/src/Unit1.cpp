@@ -1,6 +1,8 @@
 #include "window/Unit1.h"
 
+#include "game/Geometry.h"
 #include "game/PieceKinds.h"
+#include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/SysUtils.h"
 
@@ -43,7 +45,7 @@ TLabel* PlaceLabel(TForm1* Form, const char* Name, int Left, int Top, const std:
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   SetName("Form1");
-  SetCaption("Tarvenka");
+  SetCaption(ProgramCaption);
   SetLeft(236);
   SetTop(131);
   SetColor(clBtnFace);
@@ -58,21 +60,21 @@ void TForm1::CreateControls() {
   Button1 = Place<TButton>(this, "Button1", 0, 400);
   Button1->SetWidth(65);
   Button1->SetHeight(25);
-  Button1->SetCaption("Server");
+  Button1->SetCaption(ServerButton);
   Button1->SetTabOrder(0);
   Button1->SetCancel(true);
   Button2 = Place<TButton>(this, "Button2", 0, 432);
   Button2->SetWidth(65);
   Button2->SetHeight(25);
-  Button2->SetCaption("Klient");
+  Button2->SetCaption(ClientButton);
   Button2->SetTabOrder(1);
-  Label1 = PlaceLabel(this, "Label1", 72, 408, "Port:");
+  Label1 = PlaceLabel(this, "Label1", 72, 408, PortLabel);
   Edit1 = Place<TEdit>(this, "Edit1", 96, 408);
   Edit1->SetWidth(57);
   Edit1->SetHeight(21);
-  Edit1->SetText("1234");
+  Edit1->SetText(PortAtStart);
   Edit1->SetTabOrder(2);
-  Label2 = PlaceLabel(this, "Label2", 72, 432, "IP:");
+  Label2 = PlaceLabel(this, "Label2", 72, 432, AddressLabel);
   Edit2 = Place<TEdit>(this, "Edit2", 96, 432);
   Edit2->SetWidth(81);
   Edit2->SetHeight(21);
@@ -82,7 +84,7 @@ void TForm1::CreateControls() {
   ServerSocket1 = new TServerSocket(this);
   ServerSocket1->SetName("ServerSocket1");
   Label25 = PlaceLabel(this, "Label25", 336, 352, "");
-  Label28 = PlaceLabel(this, "Label28", 296, 432, "Sebrání vlajky soupeře vyhrává");
+  Label28 = PlaceLabel(this, "Label28", 296, 432, WinningRule);
 }
 
 void TForm1::CreateLegend() {
@@ -103,13 +105,13 @@ void TForm1::CreateLegend() {
     this->*Counter[i] = PlaceLabel(this, CounterName.c_str(), 456, Top, IntToStr(PieceKinds[i].Count));
     (this->*Counter[i])->SetFont(LegendFont());
   }
-  Label26 = PlaceLabel(this, "Label26", 432, 0, "počet figur ");
+  Label26 = PlaceLabel(this, "Label26", 432, 0, CounterHeading);
   Label26->SetAutoSize(false);
   Label26->SetWidth(53);
   Label26->SetHeight(41);
   Label26->SetLayout(tlBottom);
   Label26->SetFont(HeadingFont());
-  Label27 = PlaceLabel(this, "Label27", 432, 40, "protihráče ");
+  Label27 = PlaceLabel(this, "Label27", 432, 40, CounterHeadingEnd);
   Label27->SetLayout(tlCenter);
   Label27->SetFont(HeadingFont());
 }
@@ -135,7 +137,7 @@ void TForm1::FormCreate(TObject*) {
     for (int Col = 0; Col < BoardCols; ++Col) {
       auto* Cell = new TNLabel(Row, Col, this);
       Cell->SetParent(this);
-      Cells[Row * BoardCols + Col] = Cell;
+      Cells[CellIndex(Row, Col)] = Cell;
     }
   ServerSocket = ServerSocket1;
   ClientSocket = ClientSocket1;

@@ -27,8 +27,4 @@ std::vector<int> ClicksFor(const TAction& Action, const TView& View);
 // Does an "x" share a side with the cell?
 bool BesideEnemy(const TView& View, int Cell);
 
-// The four side neighbours and the eight neighbours of a cell on the board.
-std::vector<int> SideNeighbours(int Cell);
-std::vector<int> AllNeighbours(int Cell);
-
 }  // namespace bot

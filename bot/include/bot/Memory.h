@@ -23,7 +23,7 @@ struct TEnemyNote {
 class TMemory {
 public:
   // Notes about the "x" on each cell; meaningless elsewhere.
-  std::array<TEnemyNote, CellCount> Notes{};
+  std::array<TEnemyNote, BoardSize> Notes{};
   // Our own steps, in order (an attack without a step is none).
   std::vector<std::pair<int, int>> Steps;
 
@@ -43,7 +43,7 @@ public:
 private:
   void Forget(const TView& Now);
 
-  std::array<char, CellCount> FLast{};
+  std::array<char, BoardSize> FLast{};
   bool FHasLast = false;
   int FRevealedCell = -1;
   char FRevealedKind = 0;

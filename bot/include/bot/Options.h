@@ -1,11 +1,13 @@
 #pragma once
 // The bot's command line.
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bot/Strategy.h"
+#include "game/Texts.h"
 
 namespace bot {
 
@@ -14,8 +16,8 @@ enum class TMode { Host, Connect };
 struct TBotOptions {
   bool Help = false;
   TMode Mode = TMode::Host;
-  std::string Address;  // dotted IPv4, for --connect
-  int Port = 1234;
+  std::string Address;                // dotted IPv4, for --connect
+  int Port = std::atoi(PortAtStart);  // what the game's window offers
   std::optional<std::uint64_t> Seed;
   bool Show = false;
   TStrategyKind Strategy = TStrategyKind::Smart;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 
 // Byte codes of the board image: a blank is an empty cell (and every lake),
 // an own piece is its symbol, an opponent piece its symbol with this bit set.
@@ -28,6 +29,11 @@ inline constexpr std::array<TPieceKind, 11> PieceKinds = {{
 }};
 
 // Legend position of the kind with this symbol, or -1 when it names no kind.
-int KindIndex(unsigned char Symbol);
+constexpr int KindIndex(unsigned char Symbol) {
+  for (std::size_t i = 0; i < PieceKinds.size(); ++i)
+    if (static_cast<unsigned char>(PieceKinds[i].Symbol) == Symbol) return int(i);
+  return -1;
+}
 
-bool IsLake(int Row, int Col);
+// Minefields and the flag stay where they were placed; the ranks "1" to "9" move.
+constexpr bool IsMovable(char Symbol) { return Symbol >= '1' && Symbol <= '9'; }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/Geometry.h"
+#include "game/PieceKinds.h"
 #include "protocol/Messages.h"
 #include "vcl/ScktComp.h"
 #include "vcl/StdCtrls.h"
@@ -33,7 +35,7 @@ private:
   void Move();
   void Attack();
   void Reveal(unsigned char Defender);
-  int Index() const { return FRow * BoardCols + FCol; }
+  int Index() const { return CellIndex(FRow, FCol); }
 };
 
 using TBoard = std::array<unsigned char, BoardSize>;
@@ -53,7 +55,7 @@ extern TCustomWinSocket* PeerSocket;
 // Controls of the main window that the rules use.
 extern TServerSocket* ServerSocket;
 extern TClientSocket* ClientSocket;
-extern std::array<TLabel*, 11> Counters;  // legend order
+extern std::array<TLabel*, PieceKinds.size()> Counters;  // legend order
 extern TLabel* StatusLine;
 
 enum class TRole { None, Server, Client };
