@@ -35,7 +35,8 @@ protected:
 // Declared before Application so that it is destroyed after the forms.
 QApplication* QtApplication = nullptr;
 int ArgumentCount = 1;
-char ProgramName[] = "Tarvenka";
+// The name the system runs the program by, as the desktop entry knows it.
+char ProgramName[] = "tarvenka";
 char* Arguments[] = {ProgramName, nullptr};
 
 // The emblem the desktop entry shows, drawn only when a size is asked for:
@@ -135,7 +136,6 @@ void TApplication::Finalize() {
 void TApplication::Initialize() {
   if (QtApplication) return;
   QtApplication = new QApplication(ArgumentCount, Arguments);
-  QApplication::setApplicationName(ProgramName);
   QApplication::setDesktopFileName(QStringLiteral("tarvenka"));
   QApplication::setWindowIcon(QIcon(new TEmblemEngine));
   // Close metric relatives of the classic dialog font come first.
@@ -146,7 +146,12 @@ void TApplication::Initialize() {
 }
 
 void TApplication::FormCreated(TForm* Form) {
-  if (!FMainForm) FMainForm = Form;
+  if (!FMainForm) {
+    FMainForm = Form;
+    // The program is called what its main window is called at first: the
+    // title of its message boxes and the class its windows are known by.
+    QApplication::setApplicationName(QString::fromStdString(Form->Caption()));
+  }
   Form->DoCreate();
 }
 

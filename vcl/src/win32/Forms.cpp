@@ -221,7 +221,11 @@ void TApplication::Initialize() {
 }
 
 void TApplication::FormCreated(TForm* Form) {
-  if (!FMainForm) FMainForm = Form;
+  if (!FMainForm) {
+    FMainForm = Form;
+    // The program is called what its main window is called at first.
+    ProgramTitle() = Widen(Form->Caption());
+  }
   Form->DoCreate();
 }
 

@@ -19,6 +19,8 @@ class TControl;
 
 // UTF-8 inside the program, UTF-16 at the Windows boundary.
 std::wstring Widen(std::string_view Text);
+// The title of message boxes: the main window's first caption.
+std::wstring& ProgramTitle();
 std::string Narrow(std::wstring_view Text);
 
 // The window behind a control. The window's GWLP_USERDATA points back here.

@@ -15,3 +15,8 @@ std::string Narrow(std::wstring_view Text) {
   WideCharToMultiByte(CP_UTF8, 0, Text.data(), int(Text.size()), Bytes.data(), Length, nullptr, nullptr);
   return Bytes;
 }
+
+std::wstring& ProgramTitle() {
+  static std::wstring Title;
+  return Title;
+}
