@@ -18,16 +18,6 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FHost(std::make_unique<
 
 TTimer::~TTimer() = default;
 
-void TTimer::SetInterval(unsigned Value) {
-  FInterval = Value;
-  Restart();
-}
-
-void TTimer::SetEnabled(bool Value) {
-  FEnabled = Value;
-  Restart();
-}
-
 void TTimer::Restart() {
   FHost->Timer.stop();
   if (FEnabled && FInterval > 0) FHost->Timer.start(int(FInterval));

@@ -2,34 +2,9 @@
 #include <algorithm>
 
 #include "Host.h"
-#include "SocketLink.h"
+#include "ServerListener.h"
 #include "vcl/Dialogs.h"
 #include "vcl/SysUtils.h"
-
-class TServerListener {
-public:
-  explicit TServerListener(TServerSocket& Owner) : FOwner(Owner) {}
-  ~TServerListener() {
-    FConnections.clear();
-    FServer.reset();
-  }
-  TServerListener(const TServerListener&) = delete;
-  TServerListener& operator=(const TServerListener&) = delete;
-
-  bool Listening() const { return FServer && FServer->isListening(); }
-  void Listen(int Port);
-
-private:
-  void Accept();
-  bool Live(const TCustomWinSocket* Connection) const;
-  std::unique_ptr<TCustomWinSocket> Detach(TCustomWinSocket* Connection);
-  void Retire(TCustomWinSocket* Connection);
-  void Fail(TCustomWinSocket* Connection, QAbstractSocket::SocketError Error);
-
-  TServerSocket& FOwner;
-  std::unique_ptr<QTcpServer> FServer;
-  std::vector<std::unique_ptr<TCustomWinSocket>> FConnections;
-};
 
 void TServerListener::Listen(int Port) {
   FServer = std::make_unique<QTcpServer>();
@@ -96,33 +71,4 @@ void TServerListener::Fail(TCustomWinSocket* Connection, QAbstractSocket::Socket
     if (Code != 0) ShowMessage(Failure.Report);
   });
   FreeAtRest(std::move(Detached));
-}
-
-static void CheckPort(int Port) {
-  if (Port < 1 || Port > 65535) throw ESocketError("Port " + std::to_string(Port) + " není v rozsahu 1 až 65535");
-}
-
-TServerSocket::TServerSocket(TComponent* AOwner) : TComponent(AOwner) {}
-
-TServerSocket::~TServerSocket() = default;
-
-void TServerSocket::SetPort(int Value) {
-  if (Value == FPort) return;
-  CheckPort(Value);
-  if (Active()) throw ESocketError("Port nelze změnit, server už naslouchá na portu " + std::to_string(FPort));
-  FPort = Value;
-}
-
-bool TServerSocket::Active() const { return FListener && FListener->Listening(); }
-
-void TServerSocket::SetActive(bool Value) {
-  if (Value == Active()) return;
-  if (!Value) {
-    FListener.reset();
-    return;
-  }
-  CheckPort(FPort);
-  auto Listener = std::make_unique<TServerListener>(*this);
-  Listener->Listen(FPort);
-  FListener = std::move(Listener);
 }

@@ -66,21 +66,6 @@ void TLabel::SetCaption(const std::string& Value) {
 
 void TLabel::ColorChanged() { static_cast<TClickableLabel*>(Host().Widget())->SetBackground(ToQColor(Color())); }
 
-void TLabel::SetAlignment(TAlignment Value) {
-  FAlignment = Value;
-  ApplyTextPosition();
-}
-
-void TLabel::SetLayout(TTextLayout Value) {
-  FLayout = Value;
-  ApplyTextPosition();
-}
-
-void TLabel::SetAutoSize(bool Value) {
-  FAutoSize = Value;
-  FitToText();
-}
-
 void TLabel::ApplyTextPosition() {
   static constexpr Qt::Alignment Horizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
   static constexpr Qt::Alignment Vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};

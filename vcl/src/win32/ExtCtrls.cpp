@@ -13,16 +13,6 @@ TTimer::~TTimer() {
   if (FHost->Id) vcl::win32::RemoveTimer(FHost->Id);
 }
 
-void TTimer::SetInterval(unsigned Value) {
-  FInterval = Value;
-  Restart();
-}
-
-void TTimer::SetEnabled(bool Value) {
-  FEnabled = Value;
-  Restart();
-}
-
 void TTimer::Restart() {
   if (FHost->Id) vcl::win32::RemoveTimer(FHost->Id);
   FHost->Id = 0;

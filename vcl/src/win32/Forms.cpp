@@ -172,20 +172,6 @@ void TForm::Show() {
   ApplyTabOrder();
 }
 
-void TForm::CancelPressed() {
-  for (TControl* Control : Controls()) {
-    auto* Button = dynamic_cast<TButton*>(Control);
-    if (Button && Button->Cancel() && Button->Enabled()) {
-      Button->Click();
-      return;
-    }
-  }
-}
-
-void TForm::DoCreate() {
-  if (OnCreate) vcl::Invoke([this] { OnCreate(this); });
-}
-
 void TForm::ApplyTabOrder() {
   std::vector<TWinControl*> Ordered;
   for (TControl* Control : Controls()) {

@@ -1,31 +1,8 @@
 #include <algorithm>
 
-#include "SocketLink.h"
+#include "ServerListener.h"
 #include "vcl/Dialogs.h"
 #include "vcl/SysUtils.h"
-
-class TServerListener {
-public:
-  explicit TServerListener(TServerSocket& Owner) : FOwner(Owner) {}
-  ~TServerListener();
-  TServerListener(const TServerListener&) = delete;
-  TServerListener& operator=(const TServerListener&) = delete;
-
-  bool Listening() const { return FSocket != INVALID_SOCKET; }
-  void Listen(int Port);
-
-private:
-  void Notify(WPARAM Socket, LPARAM Event);
-  void Accept();
-  std::unique_ptr<TCustomWinSocket> Detach(TCustomWinSocket* Connection);
-  void Retire(TCustomWinSocket* Connection);
-  void Fail(TCustomWinSocket* Connection, int Code);
-
-  TServerSocket& FOwner;
-  SOCKET FSocket = INVALID_SOCKET;
-  UINT FMessage = 0;
-  std::vector<std::unique_ptr<TCustomWinSocket>> FConnections;
-};
 
 TServerListener::~TServerListener() {
   FConnections.clear();
@@ -127,33 +104,4 @@ void TServerListener::Fail(TCustomWinSocket* Connection, int Code) {
     if (ErrorCode != 0) ShowMessage(Failure.Report);
   });
   FreeAtRest(std::move(Detached));
-}
-
-static void CheckPort(int Port) {
-  if (Port < 1 || Port > 65535) throw ESocketError("Port " + std::to_string(Port) + " není v rozsahu 1 až 65535");
-}
-
-TServerSocket::TServerSocket(TComponent* AOwner) : TComponent(AOwner) {}
-
-TServerSocket::~TServerSocket() = default;
-
-void TServerSocket::SetPort(int Value) {
-  if (Value == FPort) return;
-  CheckPort(Value);
-  if (Active()) throw ESocketError("Port nelze změnit, server už naslouchá na portu " + std::to_string(FPort));
-  FPort = Value;
-}
-
-bool TServerSocket::Active() const { return FListener && FListener->Listening(); }
-
-void TServerSocket::SetActive(bool Value) {
-  if (Value == Active()) return;
-  if (!Value) {
-    FListener.reset();
-    return;
-  }
-  CheckPort(FPort);
-  auto Listener = std::make_unique<TServerListener>(*this);
-  Listener->Listen(FPort);
-  FListener = std::move(Listener);
 }

@@ -114,21 +114,6 @@ void TLabel::ColorChanged() {
   vcl::win32::InvalidateLater(Host().Window());
 }
 
-void TLabel::SetAlignment(TAlignment Value) {
-  FAlignment = Value;
-  ApplyTextPosition();
-}
-
-void TLabel::SetLayout(TTextLayout Value) {
-  FLayout = Value;
-  ApplyTextPosition();
-}
-
-void TLabel::SetAutoSize(bool Value) {
-  FAutoSize = Value;
-  FitToText();
-}
-
 void TLabel::ApplyTextPosition() {
   static constexpr UINT Horizontal[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
   static constexpr UINT Vertical[] = {DT_TOP, DT_VCENTER, DT_BOTTOM};

@@ -1,0 +1,11 @@
+#include "vcl/ExtCtrls.h"
+
+void TTimer::SetInterval(unsigned Value) {
+  FInterval = Value;
+  Restart();
+}
+
+void TTimer::SetEnabled(bool Value) {
+  FEnabled = Value;
+  Restart();
+}
