@@ -184,6 +184,10 @@ void TControl::SetName(const std::string& Value) { TComponent::SetName(Value); }
 void TControl::Repaint() {
   // What waits in InvalidateLater is painted now too.
   RedrawWindow(FHost->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // A caller may block the thread next (the reveal of an attack): a wait
+  // that takes no message and returns at once lets a compositing system,
+  // Wine's among them, put the painted pixels on the screen before that.
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
 }
 
 void TControl::Click() {
