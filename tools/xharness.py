@@ -25,6 +25,9 @@ EDIT_IP = (136, 442)
 COUNTER_LEFT = 456
 COUNTER_TOP = {symbol: 64 + 24 * i for i, symbol in enumerate("987654321MV")}
 
+# A point of a message box's client area away from its text and its button.
+BOX_MARGIN = (3, 3)
+
 # A cell's colours: land, a selected piece, a lake.
 OLIVE, BLUE, MAROON = (128, 128, 0), (0, 0, 255), (128, 0, 0)
 
@@ -187,13 +190,19 @@ class Display:
         self.xdo("key", "--clearmodifiers", "ctrl+a")
         self.xdo("type", "--delay", "30", text)
 
-    def close_box(self, pid, box):
-        """Closes a message box of the process with Return, its OK button being the default one."""
+    def close_box(self, pid, box, click_first=False):
+        """Closes a message box of the process with Return, its OK button being the default one.
+
+        With click_first the player clicks the box's margin before each Return, as a Wine window
+        needs: without a window manager nothing tells Wine that the X focus has moved, and only a
+        click makes its box the active window again once a newer box over it has closed."""
         for _ in range(5):
             if box not in self.windows(pid):
                 return
             # Focus goes to the box explicitly, whether or not a window manager would give it.
             if self.xdo("windowfocus", "--sync", box, timeout=10, check=False) is not None:
+                if click_first:
+                    self.click(box, BOX_MARGIN)
                 self.xdo("key", "Return", check=False)
             deadline = time.monotonic() + 3
             while time.monotonic() < deadline:

@@ -303,7 +303,7 @@ class Harness:
 
     def close_box(self, program, box):
         try:
-            self.display.close_box(program.proc.pid, box)
+            self.display.close_box(program.proc.pid, box, click_first=self.kinds[program.name].click_to_focus)
         except Failure as failure:
             raise Failure(f"the {program.name}'s {failure}") from None
 
@@ -331,6 +331,9 @@ class Harness:
 
 class Linux:
     """The program built for this system, run as it is."""
+
+    # Its windows take the keyboard when given the X focus.
+    click_to_focus = False
 
     def __init__(self, path):
         self.path = os.path.abspath(path)
