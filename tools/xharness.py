@@ -15,6 +15,8 @@ import subprocess
 import time
 
 TIMEOUT = 20.0
+# How often a search of the windows is asked again when windows vanish during it.
+SEARCH_TRIES = 10
 DISPLAY_NUMBERS = range(100, 200)
 
 # Client-area positions of the controls, as a player's mouse finds them.
@@ -148,10 +150,15 @@ class Display:
 
     def windows(self, pid):
         """The process's visible windows, oldest first."""
-        done = self.xdo("search", "--onlyvisible", "--pid", pid, check=False)
-        if done is None or done.returncode != 0:
-            return []
-        return [int(w) for w in done.stdout.split()]
+        for _ in range(SEARCH_TRIES):
+            done = self.xdo("search", "--onlyvisible", "--pid", pid, check=False)
+            if done is None:
+                return []
+            # A window destroyed during the search, as happens while a box closes, ends it with an
+            # X error and no answer: ask again.
+            if "X Error" not in done.stderr:
+                return [int(w) for w in done.stdout.split()] if done.returncode == 0 else []
+        raise Failure(f"xdotool search --pid {pid} failed {SEARCH_TRIES} times: {done.stderr.strip()}")
 
     def window_name(self, window):
         done = self.xdo("getwindowname", window, check=False)
