@@ -26,8 +26,8 @@ PREFIX_TIMEOUT = 180
 class Wine:
     """The Windows program started as `wine program.exe`; its pid is that of the Windows process."""
 
-    # Its windows take the keyboard on a click only: Wine activates a window when a window manager
-    # asks it to, and on these displays there is none.
+    # Its windows take the keyboard on a click only: Wine makes a window active when a window
+    # manager hands it the focus, or when it is clicked, and these displays have no window manager.
     click_to_focus = True
 
     def __init__(self, path):
@@ -48,7 +48,9 @@ class Wine:
 
     def environment(self, h, name):
         if self.env is None:
-            self.env = make_prefix(h, os.path.join(h.tmp, "wineprefix"))
+            # Known before the prefix is made, so that the end of the run ends its Wine processes too.
+            self.env = dict(h.display.env, WINEPREFIX=os.path.join(h.tmp, "wineprefix"), WINEDEBUG="-all")
+            make_prefix(h, self.env)
         return self.env
 
     def end(self):
@@ -60,19 +62,18 @@ class Wine:
         self.env = None
 
 
-def make_prefix(h, prefix):
-    """Makes a fresh prefix with the fonts in place; gives the environment that runs programs in it."""
-    env = dict(h.display.env, WINEPREFIX=prefix, WINEDEBUG="-all")
+def make_prefix(h, env):
+    """Makes the fresh prefix that env names, with the fonts in place."""
     started = time.monotonic()
-    # Without .NET and the HTML engine Wine would offer to download them, and wait for an answer.
+    # Finding neither the .NET runtime nor the HTML engine, Wine would offer to download them and
+    # wait for an answer; the game needs neither.
     done = subprocess.run(["wineboot", "-i"], env=dict(env, WINEDLLOVERRIDES="mscoree,mshtml="),
                           capture_output=True, text=True, timeout=PREFIX_TIMEOUT)
     if done.returncode != 0:
         raise Failure(f"wineboot -i failed with exit code {done.returncode}: {done.stderr.strip()}")
     # This Wine looks for them in a folder that is not there; Windows' own font folder always serves.
-    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    fonts = os.path.join(env["WINEPREFIX"], "drive_c", "windows", "Fonts")
     os.makedirs(fonts, exist_ok=True)
     for font in glob.glob(os.path.join(FONTS, "*")):
         shutil.copy(font, fonts)
-    h.log(f"Wine prefix {prefix} made in {time.monotonic() - started:.0f}s")
-    return env
+    h.log(f"Wine prefix {env['WINEPREFIX']} made in {time.monotonic() - started:.0f}s")
