@@ -15,6 +15,8 @@ import subprocess
 import time
 
 TIMEOUT = 20.0
+# How often a search of the windows is asked again when windows vanish during it.
+SEARCH_TRIES = 10
 DISPLAY_NUMBERS = range(100, 200)
 
 # Client-area positions of the controls, as a player's mouse finds them.
@@ -24,6 +26,9 @@ EDIT_PORT = (124, 418)
 EDIT_IP = (136, 442)
 COUNTER_LEFT = 456
 COUNTER_TOP = {symbol: 64 + 24 * i for i, symbol in enumerate("987654321MV")}
+
+# A point of a message box's client area away from its text and its button.
+BOX_MARGIN = (3, 3)
 
 # A cell's colours: land, a selected piece, a lake.
 OLIVE, BLUE, MAROON = (128, 128, 0), (0, 0, 255), (128, 0, 0)
@@ -145,10 +150,15 @@ class Display:
 
     def windows(self, pid):
         """The process's visible windows, oldest first."""
-        done = self.xdo("search", "--onlyvisible", "--pid", pid, check=False)
-        if done is None or done.returncode != 0:
-            return []
-        return [int(w) for w in done.stdout.split()]
+        for _ in range(SEARCH_TRIES):
+            done = self.xdo("search", "--onlyvisible", "--pid", pid, check=False)
+            if done is None:
+                return []
+            # A window destroyed during the search, as happens while a box closes, ends it with an
+            # X error and no answer: ask again.
+            if "X Error" not in done.stderr:
+                return [int(w) for w in done.stdout.split()] if done.returncode == 0 else []
+        raise Failure(f"xdotool search --pid {pid} failed {SEARCH_TRIES} times: {done.stderr.strip()}")
 
     def window_name(self, window):
         done = self.xdo("getwindowname", window, check=False)
@@ -187,13 +197,19 @@ class Display:
         self.xdo("key", "--clearmodifiers", "ctrl+a")
         self.xdo("type", "--delay", "30", text)
 
-    def close_box(self, pid, box):
-        """Closes a message box of the process with Return, its OK button being the default one."""
+    def close_box(self, pid, box, click_first=False):
+        """Closes a message box of the process with Return, its OK button being the default one.
+
+        With click_first the player clicks the box's margin before each Return, as a Wine window
+        needs: without a window manager nothing tells Wine that the X focus has moved, and only a
+        click makes its box the active window again once a newer box over it has closed."""
         for _ in range(5):
             if box not in self.windows(pid):
                 return
             # Focus goes to the box explicitly, whether or not a window manager would give it.
             if self.xdo("windowfocus", "--sync", box, timeout=10, check=False) is not None:
+                if click_first:
+                    self.click(box, BOX_MARGIN)
                 self.xdo("key", "Return", check=False)
             deadline = time.monotonic() + 3
             while time.monotonic() < deadline:

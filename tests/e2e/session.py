@@ -215,8 +215,9 @@ def shut_down(sock):
 
 
 class Harness:
-    def __init__(self, binary):
-        self.binary = binary
+    def __init__(self, kinds):
+        # Which program plays which side: {"server": kind, "client": kind}.
+        self.kinds = kinds
         self.step = "start"
         self.started = time.monotonic()
         self.tmp = tempfile.mkdtemp(prefix="tarvenka_e2e_")
@@ -258,10 +259,8 @@ class Harness:
     # -- programs
 
     def start_program(self, name):
-        runtime = os.path.join(self.tmp, f"runtime_{name}")
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
-        env = dict(self.display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
-        program = Program(name, self.binary, env, self.tmp)
+        kind = self.kinds[name]
+        program = Program(name, kind.command(), kind.environment(self, name), self.tmp)
         self.programs[name] = program
         self.log(f"{name} program started, pid {program.proc.pid}")
         return program
@@ -304,7 +303,7 @@ class Harness:
 
     def close_box(self, program, box):
         try:
-            self.display.close_box(program.proc.pid, box)
+            self.display.close_box(program.proc.pid, box, click_first=self.kinds[program.name].click_to_focus)
         except Failure as failure:
             raise Failure(f"the {program.name}'s {failure}") from None
 
@@ -324,16 +323,42 @@ class Harness:
             self.relay.close()
         for program in self.programs.values():
             stop(program.proc)
+        for kind in self.kinds.values():
+            kind.end()
         if self.display:
             self.display.stop()
 
 
+class Linux:
+    """The program built for this system, run as it is."""
+
+    # Its windows take the keyboard when given the X focus.
+    click_to_focus = False
+
+    def __init__(self, path):
+        self.path = os.path.abspath(path)
+
+    def absent(self):
+        return None if os.access(self.path, os.X_OK) else f"program not found: {self.path}"
+
+    def command(self):
+        return [self.path]
+
+    def environment(self, h, name):
+        runtime = os.path.join(h.tmp, f"runtime_{name}")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        return dict(h.display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+
+    def end(self):
+        pass
+
+
 class Program:
-    def __init__(self, name, binary, env, tmp):
+    def __init__(self, name, command, env, tmp):
         self.name = name
         self.out_path = os.path.join(tmp, f"{name}.out")
         with open(self.out_path, "w") as out:
-            self.proc = subprocess.Popen([binary], env=env, stdout=out, stderr=subprocess.STDOUT,
+            self.proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
                                          stdin=subprocess.DEVNULL, cwd=tmp, preexec_fn=die_with_parent)
         self.main = None
         self.origin = None
@@ -407,15 +432,21 @@ def wait_cells(h, program, cells, what):
 
 
 def main(name, run, args, passed, tools=()):
-    """Runs run(h) against the program args name, if any; the exit status tells the test runner."""
+    """Runs run(h) with the Linux program that args names, else the debug build's, on both sides."""
+    binary = args[0] if args else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "debug", "Tarvenka")
+    program = Linux(binary)
+    return play(name, run, {"server": program, "client": program}, passed, tools)
+
+
+def play(name, run, kinds, passed, tools=()):
+    """Runs run(h) with kinds[side] playing each side; the exit status tells the test runner."""
     absent = missing(("Xvfb", "xdotool"))
     if absent:
         print(f"SKIP: {', '.join(absent)} not installed")
         return SKIP
-    binary = args[0] if args else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "debug", "Tarvenka")
-    if not os.access(binary, os.X_OK):
-        print(f"FAIL: program not found: {binary}")
+    for problem in filter(None, (kind.absent() for kind in kinds.values())):
+        print(f"FAIL: {problem}")
         return 1
     absent = missing(("import",) + tuple(tools))
     if absent:
@@ -427,7 +458,7 @@ def main(name, run, args, passed, tools=()):
 
     # A time-out of the test runner still cleans up.
     signal.signal(signal.SIGTERM, stopped)
-    h = Harness(os.path.abspath(binary))
+    h = Harness(kinds)
     try:
         run(h)
     except (Failure, subprocess.SubprocessError, OSError) as error:

@@ -92,8 +92,24 @@ def expected_wire():
 
 
 def same_glyph(a, b):
-    # Both programs draw with the same font at whole-pixel positions: one symbol, one shape.
+    # A program draws every cell with one font at whole-pixel positions: one symbol, one shape.
     return bool(a) and a == b
+
+
+def own_glyph(h, shot, program, symbol):
+    """How a program draws a kind of piece, as one of its player's own pieces shows it.
+
+    A reference from the same program: the other side may be a program of
+    another system, which draws its letters with another font."""
+    pieces = SERVER_PIECES if program.name == "server" else CLIENT_PIECES
+    cell = next(cell for cell, kind in pieces.items() if kind == symbol)
+    return h.cell_state(shot, program, *cell)[1]
+
+
+def reveals(h, program, cell, symbol):
+    """Whether the program shows the piece at cell as it shows its own pieces of that kind."""
+    shot = h.grab()
+    return same_glyph(h.cell_state(shot, program, *cell)[1], own_glyph(h, shot, program, symbol))
 
 
 # ---------------------------------------------------------------- the test
@@ -110,7 +126,7 @@ def wait_message(h, direction, index, expected, what):
 
 
 
-def run(h, to_server, to_client):
+def run(h, to_server, to_client, midgame_shot):
     server, client = connect(h)
 
     h.begin("4. setup: the server places its 40 pieces, then the client")
@@ -137,9 +153,7 @@ def run(h, to_server, to_client):
         glyphs = [h.cell_state(shot, viewer, r, c)[1] for r, c in hidden]
         if not all(same_glyph(g, glyphs[0]) for g in glyphs):
             raise Failure(f"the {viewer.name} shows the opponent's pieces with different symbols")
-    shot = h.grab()
-    hidden_on_client = h.cell_state(shot, client, 8, 0)[1]
-    if same_glyph(hidden_on_client, flag_on_server):
+    if reveals(h, client, (8, 0), "V"):
         raise Failure("the client sees the server's flag by its symbol")
 
     h.begin("5a. server: miner (8,9) -> (7,9)")
@@ -153,7 +167,6 @@ def run(h, to_server, to_client):
     h.begin("5b. client: scout (3,9) -> (6,9), attacks the miner at (7,9)")
     h.click(client, cell_centre(3, 9))
     wait_message(h, "c2s", 1, to_server[1], "selection of (3,9)")
-    miner_on_server = h.cell_state(h.grab(), server, 7, 9)[1]
     h.click(client, cell_centre(6, 9))
     # Next to a hidden piece the turn stays open: nothing is sent yet.
     wait_cells(h, client, [(3, 9, False, OLIVE), (6, 9, True, BLUE)], "the scout at (6,9)")
@@ -161,8 +174,7 @@ def run(h, to_server, to_client):
         raise Failure("the client sent something after a move that ended next to a hidden piece")
     h.click(client, cell_centre(7, 9))
     # For three seconds the attacked piece shows its symbol.
-    h.wait(lambda: same_glyph(h.cell_state(h.grab(), client, 7, 9)[1], miner_on_server),
-           "the miner revealed at (7,9) on the client's screen", interval=0.05)
+    h.wait(lambda: reveals(h, client, (7, 9), "2"), "the miner revealed at (7,9) on the client's screen", interval=0.05)
     wait_message(h, "c2s", 2, to_server[2], "board after the attack")
     shot = wait_cells(h, client, [(7, 9, False, OLIVE), (6, 9, True, OLIVE)], "the miner gone, the scout stayed")
     if not same_glyph(h.counter_glyph(shot, client, "2"), h.counter_glyph(shot, client, "4")):
@@ -183,8 +195,8 @@ def run(h, to_server, to_client):
     wait_cells(h, client, [(3, 0, False, OLIVE), (7, 0, True, BLUE), (8, 0, True, OLIVE)], "the scout at (7,0)")
 
     h.begin("7. mid-game screenshot")
-    h.save_screen(MIDGAME_SHOT, "1130x460+0+0")
-    h.log(f"saved {MIDGAME_SHOT}")
+    h.save_screen(midgame_shot, "1130x460+0+0")
+    h.log(f"saved {midgame_shot}")
     shot = h.grab()
     if not same_glyph(h.cell_state(shot, client, 8, 0)[1], h.cell_state(shot, client, 11, 9)[1]):
         raise Failure("the client does not show the server's flag and marshal alike as hidden pieces")
@@ -193,8 +205,7 @@ def run(h, to_server, to_client):
 
     h.begin("5e. client attacks the flag")
     h.click(client, cell_centre(8, 0))
-    h.wait(lambda: same_glyph(h.cell_state(h.grab(), client, 8, 0)[1], flag_on_server),
-           "the flag revealed at (8,0) on the client's screen", interval=0.05)
+    h.wait(lambda: reveals(h, client, (8, 0), "V"), "the flag revealed at (8,0) on the client's screen", interval=0.05)
     wait_message(h, "c2s", 4, to_server[4], "loss notice")
     client_box = h.wait_box(client, "Gratuluji, sebral jsi vlajku!")
     server_box = h.wait_box(server, "Prohral jsi")
@@ -237,5 +248,5 @@ def run(h, to_server, to_client):
 
 if __name__ == "__main__":
     to_server, to_client = expected_wire()
-    sys.exit(main("two_players", lambda h: run(h, to_server, to_client), sys.argv[1:],
+    sys.exit(main("two_players", lambda h: run(h, to_server, to_client, MIDGAME_SHOT), sys.argv[1:],
                   "two programs played a whole game"))
