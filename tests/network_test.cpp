@@ -72,6 +72,16 @@ TEST_F(PlayingServerTest, SelectionOffTheBoardIsNotTakenIn) {
   EXPECT_EQ(OppSelCol, 4);
 }
 
+TEST_F(PlayingServerTest, SelectionOfALakeLeavesTheLakeItsColour) {
+  Client.Send(std::string("B\0\5\0\2", 5));  // row 5, column 2: a lake
+  Client.Send("S");
+  Client.Send(std::string("B\0\3\0\4", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[34]->Color() == clBlue; }));
+  EXPECT_EQ(Cells[52]->Color(), clMaroon);
+  EXPECT_EQ(OppSelRow, 3);
+  EXPECT_EQ(OppSelCol, 4);
+}
+
 TEST_F(PlayingServerTest, TurnPassesWithEachBoard) {
   // The server moves (8,9) up to (7,9): the board goes out and the turn passes.
   Cells[89]->FFOnClick(nullptr);
