@@ -219,6 +219,14 @@ TEST_F(RoleErrorTest, PortInUseLeavesNoRole) {
   EXPECT_EQ(Form1->Label25->Caption(), "");
 }
 
+TEST_F(RoleErrorTest, TheServerBoxShowsThePortAsTyped) {
+  const std::string Typed = " 0" + std::to_string(FreePort());
+  Form1->Edit1->SetText(Typed);
+  Form1->Button1->Click();
+  ASSERT_EQ(Role(), TRole::Server);
+  EXPECT_EQ(Messages, std::vector<std::string>{"Vytvoren server na portu " + Typed});
+}
+
 TEST_F(RoleErrorTest, PortThatIsNoNumberChangesNothing) {
   for (const char* Text : {"abc", "", "12a", "99999"}) {
     Messages.clear();
