@@ -2,6 +2,10 @@
 // the counters, the piece total and the bytes that reach the opponent.
 #include "game/Combat.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+
 #include "RulesFixture.h"
 #include "game/Texts.h"
 #include "vcl/Forms.h"
@@ -66,6 +70,19 @@ TEST(AttackOutcome, AllNinetyNinePairingsFollowTheRules) {
     EXPECT_EQ(Name(AttackOutcome(static_cast<unsigned char>(Cell.A), static_cast<unsigned char>(Cell.D))),
               std::string(Name(Cell.Outcome)))
         << Cell.A << " attacks " << Cell.D;
+}
+
+// A peer's board may carry any byte: such pieces meet by the same rules,
+// their symbols compared as byte values.
+TEST(AttackOutcome, OddBytesFromAPeerMeetByTheSameRules) {
+  for (int A = 0; A < 0x80; ++A)
+    for (int D = 0; D < 0x80; ++D) {
+      // A blank is an empty cell; a cell showing "M", "V" or "x" is never selected.
+      if (A == ' ' || A == 'M' || A == 'V' || A == 'x' || D == ' ') continue;
+      ASSERT_EQ(Name(AttackOutcome(static_cast<unsigned char>(A), static_cast<unsigned char>(D))),
+                std::string(Name(RuleOutcome(char(A), char(D)))))
+          << "byte " << A << " attacks byte " << D;
+    }
 }
 
 namespace {
@@ -224,4 +241,72 @@ TEST_F(AttackTest, ASurvivorNextToFurtherEnemiesStillEndsTheTurn) {
   ClickAt(9, 3);  // no longer on turn: nothing
   EXPECT_EQ(CaptionAt(9, 3), HiddenPiece);
   EXPECT_EQ(Link.Take(), "");
+}
+
+namespace {
+
+// Records the text a label shows each time it is painted.
+class TPaintLog : public QObject {
+public:
+  std::vector<std::string> Texts;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) Texts.push_back(static_cast<QLabel*>(Watched)->text().toStdString());
+    return false;
+  }
+};
+
+}  // namespace
+
+// The wait holds the event loop, so the revealed piece shows only if it is
+// painted before the wait starts.
+TEST_F(AttackTest, TheRevealedPieceIsPaintedBeforeTheWait) {
+  PutOwn(9, 4, '6');
+  PutEnemy(8, 4, '3');
+  Form1->Show();
+  QWidget* Window = nullptr;
+  for (QWidget* Widget : QApplication::topLevelWidgets())
+    if (Widget->objectName() == "Form1") Window = Widget;
+  ASSERT_NE(Window, nullptr);
+  auto* Attacked = qobject_cast<QLabel*>(Window->childAt(4 * 31 + 10 + 15, 8 * 31 + 10 + 15));
+  ASSERT_NE(Attacked, nullptr);
+  ASSERT_EQ(Attacked->text().toStdString(), "x");
+  Settle();  // the first paint of the window
+  TPaintLog Log;
+  Attacked->installEventFilter(&Log);
+  std::vector<std::string> PaintedBeforeWait;
+  SetSeams({[this](const std::string& Text) { Messages.push_back(Text); },
+            [&](unsigned) { PaintedBeforeWait = Log.Texts; },
+            {}});
+
+  ClickAt(9, 4);
+  ClickAt(8, 4);
+
+  EXPECT_EQ(PaintedBeforeWait, std::vector<std::string>{"3"});
+  EXPECT_EQ(CaptionAt(8, 4), "");
+}
+
+// A peer's odd byte on the attacked cell names no kind: the piece is taken
+// by the rules like any other, and no counter changes.
+TEST_F(AttackTest, TakingAPieceOfNoKindChangesNoCounter) {
+  PutOwn(9, 4, '5');
+  PutEnemy(8, 4, '0');  // below every symbol: the attacker wins
+  const std::string Kinds = "987654321MV";
+  std::vector<std::string> Before;
+  for (const char Kind : Kinds) Before.push_back(CounterOf(Kind));
+
+  ClickAt(9, 4);
+  ClickAt(8, 4);
+
+  EXPECT_EQ(ShownDuringWait, std::vector<std::string>{"0"});
+  EXPECT_EQ(CaptionAt(8, 4), "");
+  EXPECT_EQ(Board[84], 0x20);
+  EXPECT_EQ(CaptionAt(9, 4), "5");
+  std::vector<std::string> After;
+  for (const char Kind : Kinds) After.push_back(CounterOf(Kind));
+  EXPECT_EQ(After, Before);
+  EXPECT_EQ(PieceTotal, 79);
+  EXPECT_FALSE(MyTurn);
+  EXPECT_EQ(Link.Take(125), SelectionBytes(9, 4) + BoardBytes());
 }

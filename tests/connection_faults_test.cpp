@@ -120,6 +120,52 @@ TEST_F(PlayingServerTest, MessagesAfterTheOneThatOpenedABoxAreTakenOnceInOrder) 
   EXPECT_EQ(Cells[39]->Color(), clOlive) << "the board came after the selection and undid it";
 }
 
+// Once the loss box is closed the game is over: a board that comes after it
+// is not taken in, nor does it end the game a second time as a draw.
+TEST_F(PlayingServerTest, NothingIsTakenInOnceTheLossNoticeHasEndedTheGame) {
+  Client.Send("prohra");
+  ASSERT_TRUE(WaitUntil([] { return Application.Terminated(); }));
+  const TBoard Before = Board;
+  // Of the server's pieces only the minefields and the flag are left: no move.
+  std::string NoMove = SetupImage(0);
+  for (int i = 80; i < 120; ++i)
+    if (SetupOrder[std::size_t(i - 80)] == 'M' || SetupOrder[std::size_t(i - 80)] == 'V')
+      NoMove[std::size_t(i)] = char(SetupOrder[std::size_t(i - 80)] | 0x80);
+  Client.Send(SelectionMessage(3, 9));
+  Client.Send(NoMove);
+  Settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(Messages.back(), "Prohral jsi");
+  EXPECT_EQ(Board, Before);
+  EXPECT_EQ(Cells[89]->Caption(), std::string(1, SetupOrder[9]));
+  EXPECT_EQ(Cells[39]->Color(), clOlive);
+  EXPECT_EQ(Client.Received(), "");
+}
+
+// The server lost its opponent half-way through the setup and the player
+// joined another game as client while the server still listens: the server's
+// role is read first, so the setup goes on in the server's rows.
+TEST_F(ServerTest, WithBothRolesActiveTheSetupGoesOnInTheServersRows) {
+  PlaceAll(8, 20);
+  Join(Client);
+  Client.Socket().disconnectFromHost();
+  ASSERT_TRUE(WaitUntil(ButtonsEnabled));
+
+  QTcpServer Other;
+  ASSERT_TRUE(Other.listen(QHostAddress::LocalHost, 0));
+  Form1->Edit1->SetText(std::to_string(Other.serverPort()));
+  Form1->Edit2->SetText("127.0.0.1");
+  Form1->Button2->Click();
+  ASSERT_TRUE(WaitUntil([] { return Form1->ClientSocket1->Active(); }));
+  ASSERT_TRUE(Form1->ServerSocket1->Active());
+
+  Cells[5]->FFOnClick(nullptr);  // a client's home row
+  EXPECT_EQ(Cells[5]->Caption(), "");
+  EXPECT_EQ(PlacedCount, 20);
+  Cells[105]->FFOnClick(nullptr);
+  EXPECT_EQ(Cells[105]->Caption(), std::string(1, SetupOrder[20]));
+  EXPECT_EQ(PlacedCount, 21);
+}
+
 // The server lost its opponent before any board came and the player joined
 // another game as client: that game's boards take the client's branch.
 TEST_F(ServerTest, AfterTheOpponentLeftAClientConnectionTakesTheClientBranch) {

@@ -452,6 +452,24 @@ TEST_F(HostilePlay, TwentyStrangersAtOnceAreTurnedAwayAndTheGameGoesOn) {
   for (auto& Stranger : Strangers) EXPECT_EQ(Stranger->Received(), "");
 }
 
+TEST_F(HostilePlay, AStrangerBreakingItsConnectionIsNoNewsToThePlayer) {
+  const TLocalState Before = TLocalState::Take();
+  TCustomWinSocket* const Opponent = PeerSocket;
+  Settle();
+  const int Descriptors = OpenDescriptors();
+  ScriptedPeer Stranger;
+  Join(Stranger);
+  const std::size_t Shown = Messages.size();
+  ResetConnection(Stranger.Socket());
+  // The program has let go of the stranger's connection once the count is back.
+  ASSERT_TRUE(WaitUntil([&] { return OpenDescriptors() == Descriptors; }));
+  Settle();
+  EXPECT_EQ(Messages.size(), Shown) << Messages.back();
+  ExpectSameState(Before, TLocalState::Take());
+  EXPECT_EQ(PeerSocket, Opponent);
+  EXPECT_FALSE(Form1->Button1->Enabled() || Form1->Button2->Enabled());
+}
+
 // ---- Hanging up at awkward moments ---------------------------------------------
 
 TEST_F(HostilePlay, OpponentHangingUpDuringItsTurnLeavesTheGameAsItWas) {

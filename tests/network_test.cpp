@@ -73,6 +73,16 @@ TEST_F(PlayingServerTest, SelectionOffTheBoardIsNotTakenIn) {
   EXPECT_EQ(OppSelCol, 4);
 }
 
+TEST_F(PlayingServerTest, SelectionOfALakeLeavesTheLakeItsColour) {
+  Client.Send(std::string("B\0\5\0\2", 5));  // row 5, column 2: a lake
+  Client.Send("S");
+  Client.Send(std::string("B\0\3\0\4", 5));
+  ASSERT_TRUE(WaitUntil([] { return Cells[34]->Color() == clBlue; }));
+  EXPECT_EQ(Cells[52]->Color(), clMaroon);
+  EXPECT_EQ(OppSelRow, 3);
+  EXPECT_EQ(OppSelCol, 4);
+}
+
 TEST_F(PlayingServerTest, TurnPassesWithEachBoard) {
   // The server moves (8,9) up to (7,9): the board goes out and the turn passes.
   Cells[89]->FFOnClick(nullptr);
@@ -208,6 +218,14 @@ TEST_F(RoleErrorTest, PortInUseLeavesNoRole) {
   EXPECT_EQ(Form1->Caption(), ProgramCaption);
   EXPECT_TRUE(Form1->Button1->Enabled());
   EXPECT_EQ(Form1->Label25->Caption(), "");
+}
+
+TEST_F(RoleErrorTest, TheServerBoxShowsThePortAsTyped) {
+  const std::string Typed = " 0" + std::to_string(FreePort());
+  Form1->Edit1->SetText(Typed);
+  Form1->Button1->Click();
+  ASSERT_EQ(Role(), TRole::Server);
+  EXPECT_EQ(Messages, std::vector<std::string>{"Vytvoren server na portu " + Typed});
 }
 
 TEST_F(RoleErrorTest, PortThatIsNoNumberChangesNothing) {
