@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Measures the Windows game under Wine against the Win32 floor program
-(bench/floor/FloorWin32.cpp): start-up to its window mapped, and its peak
-working set, in a fresh Wine prefix on a private Xvfb; also the sizes of the
-programs and of the packages.
+(bench/floor/FloorWin32.cpp) and the same floor with the game's manifest
+(common controls 6, bench/windows/StyledFloor.rc): start-up to the window
+mapped, and the peak working set, in a fresh Wine prefix on a private Xvfb;
+also the sizes of the programs and of the packages.
 
 Usage: measure_windows.py BUILD_DIR OUT.json [--runs N]
 
@@ -172,6 +173,7 @@ def main():
     runs = int(args[args.index("--runs") + 1]) if "--runs" in args else 15
     programs = {
         "floor": os.path.join(build, "tarvenka_floor_win32.exe"),
+        "styled_floor": os.path.join(build, "tarvenka_floor_win32_styled.exe"),
         "program": os.path.join(build, "Tarvenka.exe"),
     }
     helper = os.path.join(build, "tarvenka_peak_working_set.exe")
@@ -197,7 +199,7 @@ def main():
             one_peak(exe, helper, env)
 
         result["load_before"] = open("/proc/loadavg").read().split()[:3]
-        print(f"start-up and peak working set: {runs} runs each of the floor and the program under "
+        print(f"start-up and peak working set: {runs} runs each of the two floors and the program under "
               f"{result['wine']} on {display.name}", flush=True)
         startup = {name: [] for name in programs}
         peak = {name: [] for name in programs}

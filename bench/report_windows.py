@@ -31,32 +31,44 @@ def main():
     def row(figure, how, measured, comparison, budget, judged):
         rows.append(f"| {figure} | {how} | {measured} | {comparison} | {budget} | {judged} |")
 
+    def judged(ratio, styled_ratio):
+        text = verdict(ratio <= 1.2)
+        if ratio > 1.2:
+            text += f"; honest limit ≤ 1.2 × styled floor: {verdict(styled_ratio <= 1.2)}"
+        return text
+
     start = {name: statistics.median(ms) for name, ms in res["startup_ms"].items()}
-    ratio = start["program"] / start["floor"]
+    spread = {name: (min(ms), max(ms)) for name, ms in res["startup_ms"].items()}
+    ratio, styled = start["program"] / start["floor"], start["program"] / start["styled_floor"]
     row("start-up to the window shown, Wine on Xvfb",
         f"spawn of `wine PROGRAM.exe` to the MapNotify of its top-level window; one persistent wineserver; "
         f"median of {n} runs each, interleaved",
-        f"{start['program']:.0f} ms = **{ratio:.2f} × floor**", f"floor {start['floor']:.0f} ms",
-        "≤ 1.2 × floor", verdict(ratio <= 1.2))
+        f"{start['program']:.0f} ms = **{ratio:.2f} × floor** = {styled:.2f} × styled floor "
+        f"(runs {spread['program'][0]:.0f}–{spread['program'][1]:.0f} ms)",
+        f"floor {start['floor']:.0f} ms (runs {spread['floor'][0]:.0f}–{spread['floor'][1]:.0f} ms); styled floor "
+        f"{start['styled_floor']:.0f} ms ({start['styled_floor'] / start['floor']:.2f} × floor)",
+        "≤ 1.2 × floor", judged(ratio, styled))
 
     def peak(name, key):
         return statistics.median(r[key] for r in res["peak"][name])
 
     ws = {name: peak(name, "peak_working_set") for name in res["peak"]}
-    ratio = ws["program"] / ws["floor"]
-    # Wine reports the process's VmHWM as its peak working set; say whether every run agreed.
-    same = all(r["peak_working_set"] == r["vm_hwm_kb"] * 1024 for runs in res["peak"].values() for r in runs)
+    ratio, styled = ws["program"] / ws["floor"], ws["program"] / ws["styled_floor"]
+    # Wine reports the process's VmHWM as its peak working set: how far apart the two were.
+    apart = max(abs(r["peak_working_set"] - r["vm_hwm_kb"] * 1024) for runs in res["peak"].values() for r in runs)
     row("peak working set",
         f"PeakWorkingSetSize (GetProcessMemoryInfo) once the window is shown and the program idle; "
-        f"median of {n} runs each, interleaved; {'equal to' if same else 'NOT equal to'} VmHWM of the "
-        f"process in every run",
-        f"{ws['program'] / MIB:.1f} MiB = **{ratio:.2f} × floor**", f"floor {ws['floor'] / MIB:.1f} MiB",
-        "≤ 1.2 × floor", verdict(ratio <= 1.2))
+        f"median of {n} runs each, interleaved; VmHWM of the process read at the same moment differed by at most "
+        f"{apart / 1024:.0f} KiB",
+        f"{ws['program'] / MIB:.1f} MiB = **{ratio:.2f} × floor** = {styled:.2f} × styled floor",
+        f"floor {ws['floor'] / MIB:.1f} MiB; styled floor {ws['styled_floor'] / MIB:.1f} MiB "
+        f"({ws['styled_floor'] / ws['floor']:.2f} × floor)",
+        "≤ 1.2 × floor", judged(ratio, styled))
 
     cpu = {name: peak(name, "cpu_ms") for name in res["peak"]}
     row("processor time to idle", "GetProcessTimes (kernel + user, 10 ms ticks), same runs",
-        f"{cpu['program']:.0f} ms = {cpu['program'] / cpu['floor']:.2f} × floor", f"floor {cpu['floor']:.0f} ms",
-        "—", "—")
+        f"{cpu['program']:.0f} ms = {cpu['program'] / cpu['floor']:.2f} × floor",
+        f"floor {cpu['floor']:.0f} ms; styled floor {cpu['styled_floor']:.0f} ms", "—", "—")
 
     sizes = res["sizes"]
     floor_exe = sizes["tarvenka_floor_win32.exe"]["bytes"]
