@@ -13,8 +13,10 @@ its top-level window, seen by an X client that listens on the root window
 services, so that Wine's start costs both programs the same, as a running
 desktop does on Windows. Peak working set: PeakWorkingSetSize from
 GetProcessMemoryInfo, read by bench/windows/PeakWorkingSet.cpp once the
-program shows its window and is idle; the VmHWM of the program's process is
-read from /proc at the same moment, since that is what Wine reports.
+program shows its window and has settled: its threads (/proc schedstat) used
+no processor time for QUIET_MS. That processor time is taken too, and the
+VmHWM of the program's process just before, since that is what Wine reports
+as the peak working set.
 The programs take turns, the first of each round alternating.
 """
 
@@ -32,6 +34,9 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from xharness import Display, stop
+from measure import cpu_ns
+
+QUIET_MS = 300
 
 WINE_FONTS = "/usr/share/wine/fonts"
 TIMEOUT_S = 60.0
@@ -131,21 +136,35 @@ def one_start(exe, env, watcher, display):
         time.sleep(0.5)
 
 
+def settle(pid, timeout=TIMEOUT_S):
+    """Waits until the process has used no processor time for QUIET_MS (all
+    its threads, from /proc); returns that time in ms."""
+    last, changed = -1, time.monotonic()
+    deadline = changed + timeout
+    while time.monotonic() < deadline:
+        now = cpu_ns(pid)
+        if now != last:
+            last, changed = now, time.monotonic()
+        elif time.monotonic() - changed >= QUIET_MS / 1000:
+            return now / 1e6
+        time.sleep(0.01)
+    raise RuntimeError(f"process {pid} still busy after {timeout:.0f} s")
+
+
 def one_peak(exe, helper, env):
     program = windows_path(exe)
     proc = subprocess.Popen(["wine", helper, program], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True)
     try:
-        figures = {}
-        for _ in range(3):
-            line = proc.stdout.readline()
-            if not line:
-                raise RuntimeError(f"the working-set helper gave up: {proc.stderr.read().strip()}")
-            key, value = line.split()
-            figures[key] = float(value)
-        figures["vm_hwm_kb"] = vm_hwm_kb(process_of(env["WINEPREFIX"], program))
+        if proc.stdout.readline().strip() != "shown":
+            raise RuntimeError(f"the working-set helper gave up: {proc.stderr.read().strip()}")
+        pid = process_of(env["WINEPREFIX"], program)
+        figures = {"cpu_ms": settle(pid), "vm_hwm_kb": vm_hwm_kb(pid)}
         proc.stdin.write("\n")
-        proc.stdin.close()
+        proc.stdin.flush()
+        for _ in range(2):
+            key, value = proc.stdout.readline().split()
+            figures[key] = int(value)
         proc.wait(timeout=TIMEOUT_S)
         return figures
     finally:

@@ -57,7 +57,7 @@ def main():
     # Wine reports the process's VmHWM as its peak working set: how far apart the two were.
     apart = max(abs(r["peak_working_set"] - r["vm_hwm_kb"] * 1024) for runs in res["peak"].values() for r in runs)
     row("peak working set",
-        f"PeakWorkingSetSize (GetProcessMemoryInfo) once the window is shown and the program idle; "
+        f"PeakWorkingSetSize (GetProcessMemoryInfo) once the window is shown and the program settled; "
         f"median of {n} runs each, interleaved; VmHWM of the process read at the same moment differed by at most "
         f"{apart / 1024:.0f} KiB",
         f"{ws['program'] / MIB:.1f} MiB = **{ratio:.2f} × floor** = {styled:.2f} × styled floor",
@@ -66,8 +66,10 @@ def main():
         "≤ 1.2 × floor", judged(ratio, styled))
 
     cpu = {name: peak(name, "cpu_ms") for name in res["peak"]}
-    row("processor time to idle", "GetProcessTimes (kernel + user, 10 ms ticks), same runs",
-        f"{cpu['program']:.0f} ms = {cpu['program'] / cpu['floor']:.2f} × floor",
+    row("processor time to settle", "on-CPU time of all the program's threads (/proc schedstat) from its start "
+        "until 300 ms pass without any; same runs",
+        f"{cpu['program']:.0f} ms = {cpu['program'] / cpu['floor']:.2f} × floor = "
+        f"{cpu['program'] / cpu['styled_floor']:.2f} × styled floor",
         f"floor {cpu['floor']:.0f} ms; styled floor {cpu['styled_floor']:.0f} ms", "—", "—")
 
     sizes = res["sizes"]

@@ -1,9 +1,9 @@
-// Starts a Windows program as Explorer would, waits until its window is shown
-// and the program has gone idle, and prints what Windows counts for it: the
-// peak working set, the working set and the processor time it took. Then it
-// waits for a line (or the end) on its input before ending the program, so
-// that the caller can look at the running process too. bench/run-windows
-// runs it under Wine.
+// Starts a Windows program as Explorer would and, once the program shows its
+// window and waits for input, says "shown". At the next line (or the end) on
+// its input it prints what Windows counts for the program's memory, the peak
+// working set and the working set, and ends the program. The caller decides
+// when the program has settled: bench/run-windows runs this under Wine and
+// watches the program's processor time from outside.
 // Usage: tarvenka_peak_working_set PROGRAM.exe
 #include <windows.h>
 // After windows.h, whose types it uses.
@@ -15,8 +15,6 @@
 namespace {
 
 constexpr ULONGLONG TimeoutMs = 60000;
-// The program counts as idle once it has used no processor time for this long.
-constexpr ULONGLONG QuietMs = 300;
 
 struct Search {
   DWORD Process;
@@ -32,14 +30,7 @@ BOOL CALLBACK Visit(HWND Window, LPARAM Param) {
   return FALSE;
 }
 
-ULONGLONG CpuTime100ns(HANDLE Process) {
-  FILETIME Created, Ended, Kernel, User;
-  if (!GetProcessTimes(Process, &Created, &Ended, &Kernel, &User)) return 0;
-  const auto Value = [](FILETIME Time) { return (ULONGLONG(Time.dwHighDateTime) << 32) | Time.dwLowDateTime; };
-  return Value(Kernel) + Value(User);
-}
-
-int Fail(const char* What, PROCESS_INFORMATION* Started) {
+int Fail(const char* What, const PROCESS_INFORMATION* Started) {
   std::fprintf(stderr, "tarvenka_peak_working_set: %s (error %lu)\n", What, GetLastError());
   if (Started) TerminateProcess(Started->hProcess, 1);
   return 1;
@@ -67,27 +58,16 @@ int main(int argc, char** argv) {
     if (WaitForSingleObject(Started.hProcess, 10) == WAIT_OBJECT_0) return Fail("the program ended", nullptr);
     if (GetTickCount64() > Deadline) return Fail("no window within 60 s", &Started);
   }
-  // Its message loop waits for input, and its processor time stands still.
-  if (WaitForInputIdle(Started.hProcess, DWORD(TimeoutMs)) != 0) return Fail("never idle", &Started);
-  ULONGLONG Cpu = CpuTime100ns(Started.hProcess);
-  ULONGLONG Changed = GetTickCount64();
-  while (GetTickCount64() - Changed < QuietMs) {
-    if (GetTickCount64() > Deadline) return Fail("still busy after 60 s", &Started);
-    Sleep(10);
-    const ULONGLONG Now = CpuTime100ns(Started.hProcess);
-    if (Now == Cpu) continue;
-    Cpu = Now;
-    Changed = GetTickCount64();
-  }
-
-  PROCESS_MEMORY_COUNTERS Counters{};
-  Counters.cb = sizeof Counters;
-  if (!GetProcessMemoryInfo(Started.hProcess, &Counters, sizeof Counters)) return Fail("no memory counters", &Started);
-  std::printf("peak_working_set %zu\nworking_set %zu\ncpu_ms %.1f\n", Counters.PeakWorkingSetSize,
-              Counters.WorkingSetSize, double(Cpu) / 1e4);
+  if (WaitForInputIdle(Started.hProcess, DWORD(TimeoutMs)) != 0) return Fail("never waits for input", &Started);
+  std::printf("shown\n");
   std::fflush(stdout);
 
   std::getchar();
+  PROCESS_MEMORY_COUNTERS Counters{};
+  Counters.cb = sizeof Counters;
+  if (!GetProcessMemoryInfo(Started.hProcess, &Counters, sizeof Counters)) return Fail("no memory counters", &Started);
+  std::printf("peak_working_set %zu\nworking_set %zu\n", Counters.PeakWorkingSetSize, Counters.WorkingSetSize);
+  std::fflush(stdout);
   TerminateProcess(Started.hProcess, 0);
   WaitForSingleObject(Started.hProcess, 5000);
   return 0;
