@@ -1,5 +1,6 @@
 # Where `cmake --install` puts the program, and the Debian package CPack makes
-# of it (`cpack -G DEB` in a build folder).
+# of it (`cpack -G DEB` in a build folder). The Windows build makes its own
+# packages, from packaging/windows/Packaging.cmake.
 include(GNUInstallDirs)
 
 # The day this version was released: the Debian changelog, the manual pages
@@ -10,13 +11,19 @@ set(TARVENKA_RELEASE_DATE 2026-12-16)
 set(TARVENKA_INSTALL_GAMESDIR games CACHE PATH "Where Tarvenka and tarvenka-bot install, under the prefix")
 set(TARVENKA_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/tarvenka)
 
-set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvenka)
 set(CPACK_PACKAGE_VENDOR "The Tarvenka developers")
 # The project has no mail address of its own yet: the reserved .invalid
 # domain says so rather than pretending one.
 set(CPACK_PACKAGE_CONTACT "The Tarvenka developers <tarvenka@tarvenka.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-player board game of hidden pieces over the network")
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/Packaging.cmake)
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
 # Debian shows these lines as they are: no double quotes, short lines.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Two copies of the program play one game over one TCP connection: one\n"
