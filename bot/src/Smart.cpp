@@ -178,8 +178,9 @@ double TSmart::AttackGain(char Ours, int Enemy) const {
     double Taken = FTheirWorth[k] + NearFlag;
     // A minefield we know of guards something: clearing it opens the way.
     if (k == Mine && FKnown[Enemy]) Taken = 2.5;
-    // Without movable pieces the opponent's game ends in a draw: his flag first.
-    if (Movable(k) && FTheirMovable <= 1) Taken = LastPieceWorth;
+    // Without movable pieces the opponent's game ends in a draw: his flag
+    // first, unless his last piece is about to take ours.
+    if (Movable(k) && FTheirMovable <= 1) Taken = FlagDistance <= 2 ? NearFlag : LastPieceWorth;
     if (Movable(k) && FTheirMovable == 2) Taken = std::min(Taken, 0.0);
     const double Seen = FKnown[Enemy] ? 0 : 0.3 + 0.12 * FTheirWorth[k];
     switch (AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(SymbolOf(k)))) {
