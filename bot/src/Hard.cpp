@@ -19,14 +19,15 @@ constexpr int MaxCandidates = 12;
 constexpr int MinSamples = 16;
 // Evaluations of an action on a drawn position per millisecond, measured on
 // one core of the development machine in the opening, where they cost most.
-constexpr long long EvaluationsPerMs = 900;
+constexpr long long EvaluationsPerMs = 700;
 constexpr int Batch = 16;
 // The search stops early once the leader is this many standard errors ahead.
 constexpr double Certain = 3.5;
 // An opponent does not always see the attack that hurts most.
 constexpr double ReplyWeight = 0.45;
-// A threat we make may be dodged.
-constexpr double FollowWeight = 0.3;
+// What we win back after the opponent's attack counts less: the opponent
+// may see it coming, and we do not know its kinds as the drawn position does.
+constexpr double RecaptureShare = 0.7;
 // An opponent rarely knows which of our pieces is the flag.
 constexpr double FlagReplyShare = 0.5;
 // A game that ends because one side cannot move is a draw: worse than
@@ -53,7 +54,7 @@ public:
 private:
   double BestReply(const TBoard& Board) const;
   bool TheyCanMove(const TBoard& Board) const;
-  double NextAttack(const TBoard& Board, int Cell) const;
+  double Recapture(const TBoard& Board, int Cell) const;
   double AttackGain(char Ours, char Theirs) const;
   double ReplyGain(char Theirs, char Ours) const;
   bool Free(const TBoard& Board, int Cell) const {
@@ -99,23 +100,7 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
     }
     if (Board.OurMovers == 0 || !TheyCanMove(Board)) return Value + DrawWorth;
   }
-  if (Board.Ours[Action.To]) Value += FollowWeight * std::max(0.0, NextAttack(Board, Action.To));
   return Value - ReplyWeight * std::max(0.0, BestReply(Board));
-}
-
-// The best attack our piece on Cell could make next turn, from there or
-// after a step, should the opponent leave it be.
-double TSearch::NextAttack(const TBoard& Board, int Cell) const {
-  const char Ours = Board.Ours[Cell];
-  double Best = 0;
-  const auto Try = [&](int From) {
-    for (const int e : SideNeighbours(From))
-      if (Board.Theirs[e]) Best = std::max(Best, AttackGain(Ours, Board.Theirs[e]));
-  };
-  Try(Cell);
-  for (const int n : AllNeighbours(Cell))
-    if (Free(Board, n)) Try(n);
-  return Best;
 }
 
 double TSearch::AttackGain(char Ours, char Theirs) const {
@@ -151,28 +136,57 @@ double TSearch::ReplyGain(char Theirs, char Ours) const {
   return -FSmart.TheirWorth(Theirs);
 }
 
-// The opponent's best attack next turn: from beside one of our pieces,
-// after a step, or after a scout's run.
+// The opponent's best attack next turn, from beside one of our pieces, after
+// a step or after a scout's run, less what we win back when we take the
+// attacker in turn.
 double TSearch::BestReply(const TBoard& Board) const {
   double Best = 0;
+  const auto Weigh = [&](int From, int Stand, int Target) {
+    const char Theirs = Board.Theirs[From];
+    const double Gain = ReplyGain(Theirs, Board.Ours[Target]);
+    if (Gain <= Best) return;
+    if (Board.Ours[Target] == 'V') {
+      Best = Gain;
+      return;
+    }
+    TBoard After = Board;
+    After.Theirs[From] = 0;
+    After.Theirs[Stand] = Theirs;
+    switch (AttackOutcome(static_cast<unsigned char>(Theirs), static_cast<unsigned char>(Board.Ours[Target]))) {
+      case TOutcome::AttackerWins: After.Ours[Target] = 0; break;
+      case TOutcome::BothRemoved: After.Ours[Target] = After.Theirs[Stand] = 0; break;
+      default: After.Theirs[Stand] = 0; break;
+    }
+    Best = std::max(Best, Gain - RecaptureShare * std::max(0.0, Recapture(After, Stand)));
+  };
   for (int Cell = 0; Cell < int(BoardSize); ++Cell) {
-    const char Ours = Board.Ours[Cell];
-    if (!Ours) continue;
+    if (!Board.Ours[Cell]) continue;
     for (const int n : SideNeighbours(Cell)) {
-      if (Board.Theirs[n]) {
-        Best = std::max(Best, ReplyGain(Board.Theirs[n], Ours));
-        continue;
-      }
+      if (IsMovable(Board.Theirs[n])) Weigh(n, n, Cell);
       if (!Free(Board, n)) continue;
       for (const int m : AllNeighbours(n))
-        if (Board.Theirs[m]) Best = std::max(Best, ReplyGain(Board.Theirs[m], Ours));
+        if (IsMovable(Board.Theirs[m])) Weigh(m, n, Cell);
       for (const TStep Step : SideSteps)
         for (int r = RowOf(n) + Step.Rows, c = ColOf(n) + Step.Cols; OnBoard(r, c); r += Step.Rows, c += Step.Cols) {
           const int i = CellIndex(r, c);
-          if (Board.Theirs[i] == '3') Best = std::max(Best, ReplyGain('3', Ours));
+          if (Board.Theirs[i] == '3') Weigh(i, n, Cell);
           if (Board.Ours[i] || Board.Theirs[i]) break;
         }
     }
+  }
+  return Best;
+}
+
+// Our best attack on the piece on Cell, from beside it or after a step.
+double TSearch::Recapture(const TBoard& Board, int Cell) const {
+  const char Theirs = Board.Theirs[Cell];
+  if (!Theirs) return 0;
+  double Best = 0;
+  for (const int n : SideNeighbours(Cell)) {
+    if (IsMovable(Board.Ours[n])) Best = std::max(Best, AttackGain(Board.Ours[n], Theirs));
+    if (!Free(Board, n)) continue;
+    for (const int m : AllNeighbours(n))
+      if (IsMovable(Board.Ours[m])) Best = std::max(Best, AttackGain(Board.Ours[m], Theirs));
   }
   return Best;
 }
