@@ -163,9 +163,11 @@ TEST(HardLevel, TheSameSeedAndWorkGiveTheSameDecision) {
 // ---------------------------------------------------------------- easy
 
 TEST(EasyLevel, ForgetsAStrongerPieceItSawWhereTheNormalLevelDoesNot) {
-  // Our captain beside an "x" that showed itself a general.
-  TView View = Position(WithHome({"xxxxxxxxx.", "", "", "", "", "....x.....", "....7.....", "", "", ".4...5...."}));
-  CountEnemy(View, {{'8', 1}, {'4', 3}, {'M', 8}, {'V', 1}});
+  // Our captain beside an "x" that showed itself a general; the rest are
+  // shooters and the flag, so a piece not remembered looks like an easy
+  // catch. Enough of our pieces can move for the beginner to stay careless.
+  TView View = Position(WithHome({"xxxxxxxxx.", "", "", "", "", "....x.....", "....7.....", "", "", ".4.4.5.6.6"}));
+  CountEnemy(View, {{'8', 1}, {'4', 8}, {'V', 1}});
   TMemory Memory;
   Memory.Notes[At(5, 4)] = {'8', true, 0};
   int EasyAttacks = 0;
