@@ -19,12 +19,13 @@ constexpr int MaxCandidates = 12;
 constexpr int MinSamples = 16;
 // Evaluations of an action on a drawn position per millisecond, measured on
 // one core of the development machine in the opening, where they cost most.
-constexpr long long EvaluationsPerMs = 700;
+constexpr long long EvaluationsPerMs = 450;
 constexpr int Batch = 16;
 // The search stops early once the leader is this many standard errors ahead.
 constexpr double Certain = 3.5;
 // An opponent does not always see the attack that hurts most.
 constexpr double ReplyWeight = 0.45;
+constexpr double LaterWeight = 0.2;
 // What we win back after the opponent's attack counts less: the opponent
 // may see it coming, and we do not know its kinds as the drawn position does.
 constexpr double RecaptureShare = 0.7;
@@ -52,7 +53,8 @@ public:
   double Score(const TAction& Action) const { return FSmart.Score(Action); }
 
 private:
-  double BestReply(const TBoard& Board) const;
+  double Exposure(const TBoard& Board) const;
+  double WorstAttackOn(const TBoard& Board, int Target) const;
   bool TheyCanMove(const TBoard& Board) const;
   double Recapture(const TBoard& Board, int Cell) const;
   double AttackGain(char Ours, char Theirs) const;
@@ -83,11 +85,11 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
     switch (AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(Theirs))) {
       case TOutcome::FlagTaken: return FSmart.FlagWorth();
       case TOutcome::AttackerWins:
-        Value += FSmart.TheirWorth(Theirs);
+        Value += FSmart.TheirWorth(Theirs) + FSmart.Guarding(Action.Target);
         Remove(false, Action.Target);
         break;
       case TOutcome::BothRemoved:
-        Value += FSmart.TheirWorth(Theirs) - FSmart.OurWorth(Ours);
+        Value += FSmart.TheirWorth(Theirs) + FSmart.Guarding(Action.Target) - FSmart.OurWorth(Ours);
         Remove(false, Action.Target);
         Remove(true, Action.To);
         break;
@@ -100,7 +102,7 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
     }
     if (Board.OurMovers == 0 || !TheyCanMove(Board)) return Value + DrawWorth;
   }
-  return Value - ReplyWeight * std::max(0.0, BestReply(Board));
+  return Value - Exposure(Board);
 }
 
 double TSearch::AttackGain(char Ours, char Theirs) const {
@@ -136,45 +138,55 @@ double TSearch::ReplyGain(char Theirs, char Ours) const {
   return -FSmart.TheirWorth(Theirs);
 }
 
-// The opponent's best attack next turn, from beside one of our pieces, after
-// a step or after a scout's run, less what we win back when we take the
-// attacker in turn.
-double TSearch::BestReply(const TBoard& Board) const {
-  double Best = 0;
-  const auto Weigh = [&](int From, int Stand, int Target) {
+// What the opponent's attacks next turn may cost us: the one that hurts
+// most, and less so each other piece left where it can be taken, since it
+// may be taken later. An attack counts from beside our piece, after a step
+// or after a scout's run, less what we win back when we take the attacker.
+double TSearch::Exposure(const TBoard& Board) const {
+  double Worst = 0, Sum = 0;
+  for (int Cell = 0; Cell < int(BoardSize); ++Cell) {
+    if (!Board.Ours[Cell]) continue;
+    const double Loss = WorstAttackOn(Board, Cell);
+    Worst = std::max(Worst, Loss);
+    Sum += Loss;
+  }
+  return ReplyWeight * Worst + LaterWeight * (Sum - Worst);
+}
+
+double TSearch::WorstAttackOn(const TBoard& Board, int Target) const {
+  const char Ours = Board.Ours[Target];
+  double Worst = 0;
+  const auto Weigh = [&](int From, int Stand) {
     const char Theirs = Board.Theirs[From];
-    const double Gain = ReplyGain(Theirs, Board.Ours[Target]);
-    if (Gain <= Best) return;
-    if (Board.Ours[Target] == 'V') {
-      Best = Gain;
+    const double Gain = ReplyGain(Theirs, Ours);
+    if (Gain <= Worst) return;
+    if (Ours == 'V') {
+      Worst = Gain;
       return;
     }
     TBoard After = Board;
     After.Theirs[From] = 0;
     After.Theirs[Stand] = Theirs;
-    switch (AttackOutcome(static_cast<unsigned char>(Theirs), static_cast<unsigned char>(Board.Ours[Target]))) {
+    switch (AttackOutcome(static_cast<unsigned char>(Theirs), static_cast<unsigned char>(Ours))) {
       case TOutcome::AttackerWins: After.Ours[Target] = 0; break;
       case TOutcome::BothRemoved: After.Ours[Target] = After.Theirs[Stand] = 0; break;
       default: After.Theirs[Stand] = 0; break;
     }
-    Best = std::max(Best, Gain - RecaptureShare * std::max(0.0, Recapture(After, Stand)));
+    Worst = std::max(Worst, Gain - RecaptureShare * std::max(0.0, Recapture(After, Stand)));
   };
-  for (int Cell = 0; Cell < int(BoardSize); ++Cell) {
-    if (!Board.Ours[Cell]) continue;
-    for (const int n : SideNeighbours(Cell)) {
-      if (IsMovable(Board.Theirs[n])) Weigh(n, n, Cell);
-      if (!Free(Board, n)) continue;
-      for (const int m : AllNeighbours(n))
-        if (IsMovable(Board.Theirs[m])) Weigh(m, n, Cell);
-      for (const TStep Step : SideSteps)
-        for (int r = RowOf(n) + Step.Rows, c = ColOf(n) + Step.Cols; OnBoard(r, c); r += Step.Rows, c += Step.Cols) {
-          const int i = CellIndex(r, c);
-          if (Board.Theirs[i] == '3') Weigh(i, n, Cell);
-          if (Board.Ours[i] || Board.Theirs[i]) break;
-        }
-    }
+  for (const int n : SideNeighbours(Target)) {
+    if (IsMovable(Board.Theirs[n])) Weigh(n, n);
+    if (!Free(Board, n)) continue;
+    for (const int m : AllNeighbours(n))
+      if (IsMovable(Board.Theirs[m])) Weigh(m, n);
+    for (const TStep Step : SideSteps)
+      for (int r = RowOf(n) + Step.Rows, c = ColOf(n) + Step.Cols; OnBoard(r, c); r += Step.Rows, c += Step.Cols) {
+        const int i = CellIndex(r, c);
+        if (Board.Theirs[i] == '3') Weigh(i, n);
+        if (Board.Ours[i] || Board.Theirs[i]) break;
+      }
   }
-  return Best;
+  return Worst;
 }
 
 // Our best attack on the piece on Cell, from beside it or after a step.

@@ -163,14 +163,23 @@ int TSmart::StepsTo(int Enemy, int Cell) const {
   return Best;
 }
 
+int TSmart::FlagDistanceOf(int Cell) const {
+  return FOurFlag < 0 ? Far
+                      : std::max(std::abs(RowOf(Cell) - RowOf(FOurFlag)), std::abs(ColOf(Cell) - ColOf(FOurFlag)));
+}
+
+double TSmart::Guarding(int Enemy) const {
+  // A hidden piece that comes near our flag is worth stopping, the more the nearer.
+  constexpr double ByDistance[] = {0, 12, 6, 2};
+  const int Distance = FlagDistanceOf(Enemy);
+  return Distance < int(std::size(ByDistance)) ? ByDistance[Distance] : 0;
+}
+
 double TSmart::AttackGain(char Ours, int Enemy) const {
   const int a = KindOf(Ours);
   const TBelief& Belief = FBelief[Enemy];
-  // A hidden piece that comes near our flag is worth stopping, the more the nearer.
-  constexpr double Guarding[] = {0, 12, 6, 2};
-  const int FlagDistance =
-      FOurFlag < 0 ? Far : std::max(std::abs(RowOf(Enemy) - RowOf(FOurFlag)), std::abs(ColOf(Enemy) - ColOf(FOurFlag)));
-  const double NearFlag = FlagDistance <= 3 ? Guarding[FlagDistance] : 0;
+  const int FlagDistance = FlagDistanceOf(Enemy);
+  const double NearFlag = Guarding(Enemy);
   double Gain = 0;
   for (int k = 0; k < KindCount; ++k) {
     const double p = Belief[k];

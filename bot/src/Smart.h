@@ -35,6 +35,9 @@ public:
   double OurWorth(char Symbol) const { return FOurWorth[KindOf(Symbol)]; }
   double TheirWorth(char Symbol) const { return FTheirWorth[KindOf(Symbol)]; }
   double FlagWorth() const { return FFlagWorth; }
+  // What taking the piece on Enemy is worth beyond its kind for keeping it
+  // from our flag.
+  double Guarding(int Enemy) const;
 
 private:
   using TBelief = std::array<double, KindCount>;
@@ -47,6 +50,7 @@ private:
   double Threat(char Ours, int Cell, int Vacated, int Removed) const;
   double Potential(char Ours, int Cell) const;
   int StepsTo(int Enemy, int Cell) const;
+  int FlagDistanceOf(int Cell) const;
   bool Open(int Cell, int Vacated) const { return FView.IsFree(Cell) || Cell == Vacated; }
 
   const TView& FView;
