@@ -136,8 +136,16 @@ TEST_F(BotAgainstTheProgram, KeepsTryingUntilTheGameIsHosted) {
                                 std::to_string(Port)));
   ASSERT_TRUE(Bot.waitForReadyRead(10000));
   // Refused at first, it waits and tries again rather than giving up.
-  ASSERT_TRUE(
-      WaitUntil([&] { return Bot.canReadLine() && Bot.readAll().contains("trying again"); }, std::chrono::seconds(10)));
+  QByteArray Out;
+  const auto Printed = [&](const char* Text) {
+    return WaitUntil(
+        [&] {
+          Out += Bot.readAll();
+          return Out.contains(Text);
+        },
+        std::chrono::seconds(10));
+  };
+  ASSERT_TRUE(Printed("trying again"));
   Settle(std::chrono::milliseconds(1500));
   EXPECT_EQ(Bot.state(), QProcess::Running);
   Form1->Edit1->SetText(std::to_string(Port));
@@ -151,7 +159,7 @@ TEST_F(BotAgainstTheProgram, KeepsTryingUntilTheGameIsHosted) {
   // The host gets its first turn once the bot's setup has arrived.
   for (int Cell = 119; Cell >= 80; --Cell) Cells[Cell]->FFOnClick(nullptr);
   EXPECT_TRUE(WaitUntil([] { return BoardReceived && MyTurn; }, std::chrono::seconds(15)));
-  EXPECT_TRUE(Bot.readAll().contains("Connected; placing pieces"));
+  EXPECT_TRUE(Printed("Connected; placing pieces"));
 }
 
 TEST_F(BotAgainstTheProgram, GivesUpWhenNobodyHostsInTime) {
