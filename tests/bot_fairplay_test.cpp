@@ -56,10 +56,15 @@ protected:
     SelRow = -1;
   }
 
-  std::optional<TAction> DecideNow(TStrategyKind Kind, std::uint64_t Seed, const TMemory& Memory = {}) {
+  std::optional<TAction> DecideNow(TLevel Level, std::uint64_t Seed, const TMemory& Memory = {}) {
     TRng Rng(Seed);
-    return Decide(Kind, ReadView(TSide::Server), Memory, Rng);
+    return Decide(Level, ReadView(TSide::Server), Memory, Rng, SearchWork);
   }
+
+  // The hard level's search is counted in evaluations, never in time, so a
+  // fixed amount of it repeats exactly; a small one keeps the test quick.
+  static constexpr int SearchWork = 3000;
+  static constexpr TLevel Levels[] = {TLevel::Easy, TLevel::Normal, TLevel::Hard, TLevel::Random, TLevel::Greedy};
 };
 
 // Same kinds, other places: beside our 5 stands the flag in one game and a
@@ -87,15 +92,15 @@ TEST_F(FairPlay, TheTwoGamesDifferOnlyInHiddenKinds) {
   EXPECT_EQ(Board[CellIndex(6, 4)] & 0x7F, 'M');
 }
 
-TEST_F(FairPlay, EveryStrategyDecidesTheSameInBothGames) {
-  for (const TStrategyKind Kind : {TStrategyKind::Smart, TStrategyKind::Random, TStrategyKind::Greedy})
+TEST_F(FairPlay, EveryLevelDecidesTheSameInBothGames) {
+  for (const TLevel Level : Levels)
     for (std::uint64_t Seed = 1; Seed <= 25; ++Seed) {
       Lay(KindsA);
-      const auto A = DecideNow(Kind, Seed);
+      const auto A = DecideNow(Level, Seed);
       Lay(KindsB);
-      const auto B = DecideNow(Kind, Seed);
+      const auto B = DecideNow(Level, Seed);
       ASSERT_TRUE(A && B);
-      EXPECT_EQ(*A, *B) << "strategy " << int(Kind) << ", seed " << Seed;
+      EXPECT_EQ(*A, *B) << "level " << int(Level) << ", seed " << Seed;
     }
 }
 
@@ -105,14 +110,15 @@ TEST_F(FairPlay, WhatItRemembersIsWhatItWasShown) {
   TMemory Memory;
   Memory.Notes[CellIndex(6, 8)] = {'M', false, 0};
   Memory.Notes[CellIndex(8, 2)] = {'2', true, 0};
-  for (std::uint64_t Seed = 1; Seed <= 25; ++Seed) {
-    Lay(KindsA);
-    const auto A = DecideNow(TStrategyKind::Smart, Seed, Memory);
-    Lay(KindsB);
-    const auto B = DecideNow(TStrategyKind::Smart, Seed, Memory);
-    ASSERT_TRUE(A && B);
-    EXPECT_EQ(*A, *B) << Seed;
-  }
+  for (const TLevel Level : {TLevel::Easy, TLevel::Normal, TLevel::Hard})
+    for (std::uint64_t Seed = 1; Seed <= 25; ++Seed) {
+      Lay(KindsA);
+      const auto A = DecideNow(Level, Seed, Memory);
+      Lay(KindsB);
+      const auto B = DecideNow(Level, Seed, Memory);
+      ASSERT_TRUE(A && B);
+      EXPECT_EQ(*A, *B) << "level " << int(Level) << ", seed " << Seed;
+    }
 }
 
 }  // namespace

@@ -51,11 +51,11 @@ TEST(BotGame, TwoBotsPlayAWholeGameOverLoopback) {
   const int Port = FreePort();
   const std::string Fast = " --delay-ms 0 --reveal-ms 0 --max-turns 300 --port " + std::to_string(Port);
   QProcess Host;
-  Host.start(BOT_PATH, Arguments("--host --seed 11" + Fast));
+  Host.start(BOT_PATH, Arguments("--host --level hard --think-ms 20 --seed 11" + Fast));
   ASSERT_TRUE(Host.waitForReadyRead(10000));
   ASSERT_TRUE(Host.readLine().startsWith("Hosting a game on port " + QByteArray::number(Port)));
   QProcess Guest;
-  Guest.start(BOT_PATH, Arguments("--connect 127.0.0.1 --strategy random --seed 12" + Fast));
+  Guest.start(BOT_PATH, Arguments("--connect 127.0.0.1 --level random --seed 12" + Fast));
   ASSERT_TRUE(Guest.waitForFinished(120000)) << "the game did not end";
   ASSERT_TRUE(Host.waitForFinished(10000));
   const QString HostOut = QString::fromUtf8(Host.readAllStandardOutput());
@@ -128,6 +128,46 @@ TEST_F(BotAgainstTheProgram, JoinsSetsUpAndAnswersAMove) {
   EXPECT_EQ(Form1->Label25->Caption(), YourTurn);
   EXPECT_NE(Captions(), Before) << "the bot's board shows its move";
   EXPECT_FALSE(Application.Terminated());
+}
+
+TEST_F(BotAgainstTheProgram, KeepsTryingUntilTheGameIsHosted) {
+  const int Port = FreePort();
+  Bot.start(BOT_PATH, Arguments("--connect 127.0.0.1 --retry-s 30 --delay-ms 0 --reveal-ms 0 --seed 4 --port " +
+                                std::to_string(Port)));
+  ASSERT_TRUE(Bot.waitForReadyRead(10000));
+  // Refused at first, it waits and tries again rather than giving up.
+  QByteArray Out;
+  const auto Printed = [&](const char* Text) {
+    return WaitUntil(
+        [&] {
+          Out += Bot.readAll();
+          return Out.contains(Text);
+        },
+        std::chrono::seconds(10));
+  };
+  ASSERT_TRUE(Printed("trying again"));
+  Settle(std::chrono::milliseconds(1500));
+  EXPECT_EQ(Bot.state(), QProcess::Running);
+  Form1->Edit1->SetText(std::to_string(Port));
+  Form1->Button1->Click();
+  ASSERT_EQ(Role(), TRole::Server);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return std::ranges::any_of(Messages, [](const std::string& Text) { return Text.starts_with(ClientJoined); });
+      },
+      std::chrono::seconds(10)));
+  // The host gets its first turn once the bot's setup has arrived.
+  for (int Cell = 119; Cell >= 80; --Cell) Cells[Cell]->FFOnClick(nullptr);
+  EXPECT_TRUE(WaitUntil([] { return BoardReceived && MyTurn; }, std::chrono::seconds(15)));
+  EXPECT_TRUE(Printed("Connected; placing pieces"));
+}
+
+TEST_F(BotAgainstTheProgram, GivesUpWhenNobodyHostsInTime) {
+  const int Port = FreePort();
+  Bot.start(BOT_PATH, Arguments("--connect 127.0.0.1 --retry-s 2 --port " + std::to_string(Port)));
+  ASSERT_TRUE(WaitUntil([&] { return Bot.state() == QProcess::NotRunning; }, std::chrono::seconds(15)));
+  EXPECT_EQ(Bot.exitCode(), 2);
+  EXPECT_TRUE(Bot.readAllStandardError().contains("cannot connect to 127.0.0.1"));
 }
 
 TEST(BotErrors, ARefusedConnectionIsReported) {

@@ -47,7 +47,9 @@ TEST(BotOptions, DefaultsPlayAtAPersonsPace) {
   ASSERT_TRUE(Parsed.Options);
   EXPECT_FALSE(Parsed.Options->Seed);
   EXPECT_FALSE(Parsed.Options->Show);
-  EXPECT_EQ(Parsed.Options->Strategy, TStrategyKind::Smart);
+  EXPECT_EQ(Parsed.Options->Level, TLevel::Normal);
+  EXPECT_EQ(Parsed.Options->ThinkMs, 1000);
+  EXPECT_EQ(Parsed.Options->RetryS, 0);
   EXPECT_EQ(Parsed.Options->DelayMs, 600);
   EXPECT_EQ(Parsed.Options->RevealMs, 3000);
   EXPECT_EQ(Parsed.Options->MaxTurns, 0);
@@ -55,17 +57,21 @@ TEST(BotOptions, DefaultsPlayAtAPersonsPace) {
 
 TEST(BotOptions, EveryOptionReachesItsField) {
   const TParsedOptions Parsed = ParseOptions(
-      Split("--connect 192.168.1.10 --port 999 --seed 18446744073709551615 --show --strategy greedy --delay-ms 0 "
-            "--reveal-ms 60000 --max-turns 300"));
+      Split("--connect 192.168.1.10 --port 999 --seed 18446744073709551615 --show --level hard --think-ms 250 "
+            "--retry-s 90 --delay-ms 0 --reveal-ms 60000 --max-turns 300"));
   ASSERT_TRUE(Parsed.Options) << Parsed.Error;
   const TBotOptions& Options = *Parsed.Options;
   EXPECT_EQ(Options.Seed, 18446744073709551615ull);
   EXPECT_TRUE(Options.Show);
-  EXPECT_EQ(Options.Strategy, TStrategyKind::Greedy);
+  EXPECT_EQ(Options.Level, TLevel::Hard);
+  EXPECT_EQ(Options.ThinkMs, 250);
+  EXPECT_EQ(Options.RetryS, 90);
   EXPECT_EQ(Options.DelayMs, 0);
   EXPECT_EQ(Options.RevealMs, 60000);
   EXPECT_EQ(Options.MaxTurns, 300);
-  EXPECT_EQ(ParseOptions(Split("--host --strategy random")).Options->Strategy, TStrategyKind::Random);
+  for (const auto& [Name, Level] : {std::pair{"easy", TLevel::Easy}, std::pair{"normal", TLevel::Normal},
+                                    std::pair{"random", TLevel::Random}, std::pair{"greedy", TLevel::Greedy}})
+    EXPECT_EQ(ParseOptions(Split(std::string("--host --level ") + Name)).Options->Level, Level) << Name;
 }
 
 TEST(BotOptions, HelpWinsOverEverythingElse) {
@@ -75,7 +81,8 @@ TEST(BotOptions, HelpWinsOverEverythingElse) {
     EXPECT_TRUE(Parsed.Options->Help) << Line;
   }
   const std::string Usage = UsageText();
-  for (const char* Option : {"--connect", "--host", "--port", "--seed", "--show", "--help"})
+  for (const char* Option :
+       {"--connect", "--host", "--port", "--level", "--think-ms", "--retry-s", "--seed", "--show", "--help"})
     EXPECT_NE(Usage.find(Option), std::string::npos) << Option;
 }
 
@@ -111,7 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
         TBad{"--host --seed -1", "--seed needs a whole number from 0 up, not \"-1\""},
         TBad{"--host --seed 18446744073709551616",
              "--seed needs a whole number from 0 up, not \"18446744073709551616\""},
-        TBad{"--host --strategy clever", "--strategy must be smart, random or greedy, not \"clever\""},
+        TBad{"--host --level clever", "--level must be easy, normal, hard, random or greedy, not \"clever\""},
+        TBad{"--host --level smart", "--level must be easy, normal, hard, random or greedy, not \"smart\""},
+        TBad{"--host --think-ms 0", "--think-ms needs milliseconds from 1 to 60000, not \"0\""},
+        TBad{"--host --think-ms 1s", "--think-ms needs milliseconds from 1 to 60000, not \"1s\""},
+        TBad{"--connect 127.0.0.1 --retry-s 86401", "--retry-s needs seconds from 1 to 86400, not \"86401\""},
+        TBad{"--host --retry-s 30", "--retry-s goes with --connect only"},
         TBad{"--host --delay-ms 60001", "--delay-ms needs milliseconds from 0 to 60000, not \"60001\""},
         TBad{"--host --reveal-ms fast", "--reveal-ms needs milliseconds from 0 to 60000, not \"fast\""},
         TBad{"--host --max-turns 0", "--max-turns needs a number of turns from 1 up, not \"0\""},

@@ -36,7 +36,7 @@ int At(int Row, int Col) { return CellIndex(Row, Col); }
 
 TAction DecideOrFail(const TView& View, const TMemory& Memory, std::uint64_t Seed = 7) {
   TRng Rng(Seed);
-  const auto Action = DecideSmart(View, Memory, Rng);
+  const auto Action = DecideNormal(View, Memory, Rng);
   EXPECT_TRUE(Action);
   return Action.value_or(TAction{});
 }
@@ -238,7 +238,7 @@ TEST(BotRepetition, ALongQuietGameRepeatsNoPairMoreThanTwice) {
   TRng Rng(3);
   std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, int> Pairs;
   for (int Turn = 0; Turn < 150; ++Turn) {
-    const auto Action = DecideSmart(View, Memory, Rng);
+    const auto Action = DecideNormal(View, Memory, Rng);
     ASSERT_TRUE(Action);
     ASSERT_TRUE(Action->Moves());
     if (!Memory.Steps.empty()) {
@@ -343,7 +343,7 @@ TEST(BotSetup, FillsTheHomeRowsWithTheFlagBehindMinefields) {
   for (const TSide Side : {TSide::Server, TSide::Client})
     for (std::uint64_t Seed = 1; Seed <= 40; ++Seed) {
       TRng Rng(Seed);
-      const std::vector<int> Clicks = PlanSetup(TStrategyKind::Smart, Side, Rng);
+      const std::vector<int> Clicks = PlanSetup(TLevel::Normal, Side, Rng);
       ASSERT_EQ(Clicks.size(), 40u);
       const std::map<int, char> Kinds = Placed(Clicks);
       ASSERT_EQ(Kinds.size(), 40u) << "a cell is clicked twice, seed " << Seed;
@@ -366,11 +366,11 @@ TEST(BotSetup, VariesFromGameToGameAndRepeatsForASeed) {
   std::set<int> FlagCells;
   for (std::uint64_t Seed = 1; Seed <= 40; ++Seed) {
     TRng Rng(Seed);
-    const std::vector<int> Clicks = PlanSetup(TStrategyKind::Smart, TSide::Server, Rng);
+    const std::vector<int> Clicks = PlanSetup(TLevel::Normal, TSide::Server, Rng);
     Layouts.insert(Placed(Clicks));
     FlagCells.insert(Clicks[0]);
     TRng Again(Seed);
-    EXPECT_EQ(PlanSetup(TStrategyKind::Smart, TSide::Server, Again), Clicks);
+    EXPECT_EQ(PlanSetup(TLevel::Normal, TSide::Server, Again), Clicks);
   }
   EXPECT_EQ(Layouts.size(), 40u);
   EXPECT_GE(FlagCells.size(), 8u);
@@ -378,7 +378,7 @@ TEST(BotSetup, VariesFromGameToGameAndRepeatsForASeed) {
 
 TEST(BotSetup, BaselinesPlaceAtRandomInTheirHomeRows) {
   TRng Rng(5);
-  const std::vector<int> Clicks = PlanSetup(TStrategyKind::Random, TSide::Client, Rng);
+  const std::vector<int> Clicks = PlanSetup(TLevel::Random, TSide::Client, Rng);
   const std::set<int> Cells(Clicks.begin(), Clicks.end());
   EXPECT_EQ(Cells.size(), 40u);
   EXPECT_EQ(*Cells.rbegin(), At(3, 9));
@@ -390,7 +390,7 @@ TEST(BotBaselines, GreedyAttacksWheneverAnEnemyIsBeside) {
   const TView View = Position(WithHome({Filler, "", "", "", "", "....x.....", "....3.....", "", "", ".4..5...6."}));
   for (std::uint64_t Seed = 1; Seed <= 20; ++Seed) {
     TRng Rng(Seed);
-    const auto Action = Decide(TStrategyKind::Greedy, View, TMemory{}, Rng);
+    const auto Action = Decide(TLevel::Greedy, View, TMemory{}, Rng, 0);
     ASSERT_TRUE(Action);
     EXPECT_EQ(*Action, (TAction{At(6, 4), At(6, 4), At(5, 4)})) << Seed;
   }
@@ -401,7 +401,7 @@ TEST(BotBaselines, GreedyOtherwiseStepsForward) {
   std::set<int> Movers;
   for (std::uint64_t Seed = 1; Seed <= 20; ++Seed) {
     TRng Rng(Seed);
-    const auto Action = Decide(TStrategyKind::Greedy, View, TMemory{}, Rng);
+    const auto Action = Decide(TLevel::Greedy, View, TMemory{}, Rng, 0);
     ASSERT_TRUE(Action);
     EXPECT_EQ(RowOf(Action->To), 8) << Seed;
     Movers.insert(Action->From);
@@ -415,7 +415,7 @@ TEST(BotBaselines, RandomPlaysEveryKindOfLegalAction) {
   bool Attacked = false, Ran = false, Stepped = false;
   for (std::uint64_t Seed = 1; Seed <= 300; ++Seed) {
     TRng Rng(Seed);
-    const auto Action = Decide(TStrategyKind::Random, View, TMemory{}, Rng);
+    const auto Action = Decide(TLevel::Random, View, TMemory{}, Rng, 0);
     ASSERT_TRUE(Action);
     ASSERT_NE(std::ranges::find(Legal, *Action), Legal.end());
     Attacked |= Action->Attacks();

@@ -101,13 +101,29 @@ TParsedOptions ParseOptions(const std::vector<std::string>& Args) {
         else
           Options.Seed = Seed;
       }
-    } else if (Name == "--strategy") {
+    } else if (Name == "--level") {
       Error = Value(Text);
       if (!Error) {
-        if (const auto Kind = StrategyNamed(Text))
-          Options.Strategy = *Kind;
+        if (const auto Level = LevelNamed(Text))
+          Options.Level = *Level;
         else
-          Error = "--strategy must be smart, random or greedy, not " + Quoted(Text);
+          Error = "--level must be easy, normal, hard, random or greedy, not " + Quoted(Text);
+      }
+    } else if (Name == "--think-ms") {
+      Error = Value(Text);
+      if (!Error) {
+        if (const auto Ms = Number(Text, 1, 60000))
+          Options.ThinkMs = int(*Ms);
+        else
+          Error = "--think-ms needs milliseconds from 1 to 60000, not " + Quoted(Text);
+      }
+    } else if (Name == "--retry-s") {
+      Error = Value(Text);
+      if (!Error) {
+        if (const auto Seconds = Number(Text, 1, 86400))
+          Options.RetryS = int(*Seconds);
+        else
+          Error = "--retry-s needs seconds from 1 to 86400, not " + Quoted(Text);
       }
     } else if (Name == "--delay-ms" || Name == "--reveal-ms") {
       Error = Value(Text);
@@ -132,6 +148,7 @@ TParsedOptions ParseOptions(const std::vector<std::string>& Args) {
   }
   if (Host && Connect) return {std::nullopt, "--host and --connect exclude each other"};
   if (!Host && !Connect) return {std::nullopt, "choose --host or --connect ADDRESS"};
+  if (Host && Options.RetryS > 0) return {std::nullopt, "--retry-s goes with --connect only"};
   Options.Mode = Host ? TMode::Host : TMode::Connect;
   return {Options, {}};
 }
@@ -154,12 +171,15 @@ and click )" +
          Quoted(ClientButton) + R"(
   --port N           the port of the game, 1 to 65535 (default )" +
          PortAtStart + R"()
+  --level NAME       easy, normal (default) or hard
+  --think-ms N       how long the hard level thinks per move (default 1000)
+  --retry-s N        with --connect, keep trying for up to N seconds until
+                     the game is hosted
   --seed N           play a reproducible game
   --show             show the bot's own window
   --help             print this help
 
-For matches between bots:
-  --strategy NAME    smart (default), random or greedy
+For matches between bots (the levels random and greedy are baselines):
   --delay-ms N       wait before each click, in milliseconds (default 600)
   --reveal-ms N      how long an attack shows the attacked piece (default 3000)
   --max-turns N      after N own turns the game ends as a draw

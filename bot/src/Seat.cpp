@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <numeric>
 #include <thread>
@@ -53,7 +54,7 @@ int TSeat::Play() {
   } Unseat;
   Application.Initialize();
   Application.CreateForm(Form1);
-  FSetup = PlanSetup(FOptions.Strategy, FSide, FRng);
+  FSetup = PlanSetup(FOptions.Level, FSide, FRng);
   TakeRole();
   FTimer = new TTimer(Form1);
   FTimer->SetInterval(unsigned(std::clamp(FOptions.DelayMs / 10, 1, 50)));
@@ -73,18 +74,28 @@ int TSeat::Play() {
          : FLastMessage == YouAreStuck   ? " we-cannot-move"
          : FLastMessage == OpponentStuck ? " opponent-cannot-move"
                                          : ""));
-    if (!FDecisionMs.empty()) {
-      const double Total = std::accumulate(FDecisionMs.begin(), FDecisionMs.end(), 0.0);
-      const double Max = *std::max_element(FDecisionMs.begin(), FDecisionMs.end());
-      char Line[128];
-      std::snprintf(Line, sizeof Line, "STATS decisions=%zu mean_ms=%.3f max_ms=%.3f", FDecisionMs.size(),
-                    Total / double(FDecisionMs.size()), Max);
-      Say(Line);
-    }
+    if (!FDecisionMs.empty()) ReportTimes();
   } else {
     std::cerr << "tarvenka-bot: " << FWhy << std::endl;
   }
   return ExitStatus();
+}
+
+void TSeat::ReportTimes() const {
+  const double Total = std::accumulate(FDecisionMs.begin(), FDecisionMs.end(), 0.0);
+  const double Max = *std::max_element(FDecisionMs.begin(), FDecisionMs.end());
+  char Line[128];
+  std::snprintf(Line, sizeof Line, "STATS decisions=%zu mean_ms=%.3f max_ms=%.3f", FDecisionMs.size(),
+                Total / double(FDecisionMs.size()), Max);
+  Say(Line);
+  // Each decision as wall-clock and processor time: a loaded machine
+  // stretches the first, not the second.
+  std::string Times = "TIMES";
+  for (std::size_t i = 0; i < FDecisionMs.size(); ++i) {
+    std::snprintf(Line, sizeof Line, " %.1f/%.1f", FDecisionMs[i], FDecisionCpuMs[i]);
+    Times += Line;
+  }
+  Say(Times);
 }
 
 int TSeat::ExitStatus() const {
@@ -97,6 +108,7 @@ int TSeat::ExitStatus() const {
 }
 
 bool TSeat::TakeRole() {
+  FGiveUpAt = TClock::now() + std::chrono::seconds(FOptions.RetryS);
   Form1->Edit1->SetText(std::to_string(FOptions.Port));
   const std::string Where = FOptions.Address + ":" + std::to_string(FOptions.Port);
   if (FOptions.Mode == TMode::Host) {
@@ -152,10 +164,20 @@ void TSeat::Message(const std::string& Text) {
     const std::string Where = FOptions.Address + ":" + std::to_string(FOptions.Port);
     if (FConnected)
       Finish(TResult::OpponentLeft, "the connection to " + Where + " broke");
+    else if (FOptions.RetryS > 0 && TClock::now() < FGiveUpAt)
+      Redial(Where);
     else
       Finish(TResult::NoConnection, "cannot connect to " + Where);
   } else if (Text.starts_with(ClientJoined))
     Say("A player joined: " + Text.substr(std::strlen(ClientJoined)));
+}
+
+// Nobody hosts yet: a person who has just started the game's window may
+// still be about to click Server.
+void TSeat::Redial(const std::string& Where) {
+  if (!FRedialing) Say("No game at " + Where + " yet; trying again every second");
+  FRedialing = true;
+  FNextAt = TClock::now() + std::chrono::seconds(1);
 }
 
 void TSeat::Reveal() {
@@ -181,6 +203,9 @@ void TSeat::Tick() {
     if (PeerSocket && PeerSocket->Connected()) {
       FConnected = true;
       Say("Connected; placing pieces");
+    } else if (FRedialing && Form1->Button2->Enabled()) {
+      Form1->Button2->Click();
+      FNextAt = TClock::now() + std::chrono::seconds(1);
     }
     return;
   }
@@ -233,8 +258,10 @@ void TSeat::PlayTurn() {
       return;
     }
   const auto Started = TClock::now();
-  FAction = Decide(FOptions.Strategy, View, FMemory, FRng);
+  const std::clock_t CpuStarted = std::clock();
+  FAction = Decide(FOptions.Level, View, FMemory, FRng, SearchWorkFor(FOptions.ThinkMs));
   FDecisionMs.push_back(std::chrono::duration<double, std::milli>(TClock::now() - Started).count());
+  FDecisionCpuMs.push_back(1000.0 * double(std::clock() - CpuStarted) / CLOCKS_PER_SEC);
   if (!FAction) {
     // The game's draw check counts a lake or a diagonal enemy as room to
     // move; a person left with such pieces only could not play on either.

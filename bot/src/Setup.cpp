@@ -96,8 +96,9 @@ TGrid RandomLayout(TRng& Rng) {
 
 }  // namespace
 
-std::vector<int> PlanSetup(TStrategyKind Kind, TSide Side, TRng& Rng) {
-  const TGrid Grid = Kind == TStrategyKind::Smart ? SmartLayout(Rng) : RandomLayout(Rng);
+std::vector<int> PlanSetup(TLevel Level, TSide Side, TRng& Rng) {
+  const bool Baseline = Level == TLevel::Random || Level == TLevel::Greedy;
+  const TGrid Grid = Baseline ? RandomLayout(Rng) : SmartLayout(Rng);
   std::map<char, std::vector<int>> CellsOf;
   for (int d = 0; d < HomeRowCount; ++d)
     for (int c = 0; c < BoardCols; ++c) CellsOf[Grid[d][c]].push_back(CellIndex(RowAtDepth(Side, d), c));

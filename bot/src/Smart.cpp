@@ -1,6 +1,5 @@
-// The smart player: for every action open to it, an expected gain in piece
-// worth over what the hidden pieces may be, less what the moved piece risks
-// on its new cell, plus a pull towards the pieces worth attacking next.
+#include "Smart.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,24 +9,13 @@
 #include "bot/Strategy.h"
 #include "game/Combat.h"
 #include "game/Geometry.h"
-#include "game/PieceKinds.h"
 
 namespace bot {
 
 namespace {
 
-// Kinds are counted in the legend's order.
-constexpr int KindCount = int(PieceKinds.size());
 constexpr int Mine = KindIndex('M');
 constexpr int Flag = KindIndex('V');
-
-// A symbol that names no kind counts as a flag: it neither moves nor fights.
-int KindOf(char Symbol) {
-  const int Kind = KindIndex(static_cast<unsigned char>(Symbol));
-  return Kind < 0 ? Flag : Kind;
-}
-
-char SymbolOf(int Kind) { return PieceKinds[std::size_t(Kind)].Symbol; }
 
 bool Movable(int Kind) { return IsMovable(SymbolOf(Kind)); }
 
@@ -38,7 +26,7 @@ struct TWorth {
 };
 constexpr TWorth BaseWorths[] = {{'1', 4.0}, {'2', 2.5}, {'3', 1.2},  {'4', 2.0}, {'5', 3.0}, {'6', 4.5},
                                  {'7', 6.0}, {'8', 8.0}, {'9', 10.0}, {'M', 1.0}, {'V', 0.0}};
-constexpr double FlagWorth = 120;
+constexpr double BaseFlagWorth = 120;
 // Taking the opponent's last movable piece ends the game as a draw.
 constexpr double LastPieceWorth = -40;
 // How likely an opponent is to take an attack that wins for him.
@@ -46,60 +34,42 @@ constexpr double Aggression = 0.7;
 constexpr double Pull = 0.6;
 constexpr double Decay = 0.8;
 constexpr int Far = 1000;
+// With this few pieces that can move, each of them keeps the game from a draw.
+constexpr int FewMovers = 2;
+constexpr double LastMoverWorth = 30;
 
-using TBelief = std::array<double, KindCount>;
+}  // namespace
 
-class TSmart {
-public:
-  TSmart(const TView& View, const TMemory& Memory) : FView(View), FMemory(Memory) {
-    Believe();
-    Value();
-    for (int i = 0; i < int(BoardSize); ++i)
-      if (FView.Cells[i] == EnemyCell)
-        FEnemies.push_back(i);
-      else if (FView.Cells[i] == 'V')
-        FOurFlag = i;
-    for (const int e : FEnemies) Distances(e);
-    for (auto& Row : FGains) Row.fill(std::numeric_limits<double>::quiet_NaN());
-  }
+int KindOf(char Symbol) {
+  const int Kind = KindIndex(static_cast<unsigned char>(Symbol));
+  return Kind < 0 ? Flag : Kind;
+}
 
-  double Score(const TAction& Action) const;
+char SymbolOf(int Kind) { return PieceKinds[std::size_t(Kind)].Symbol; }
 
-private:
-  void Believe();
-  void Value();
-  void Distances(int Enemy);
-  double AttackGain(char Ours, int Enemy) const;
-  double WinChance(char Ours, int Enemy) const;
-  double Threat(char Ours, int Cell, int Vacated, int Removed) const;
-  double Potential(char Ours, int Cell) const;
-  int StepsTo(int Enemy, int Cell) const;
-  bool Open(int Cell, int Vacated) const { return FView.IsFree(Cell) || Cell == Vacated; }
-
-  const TView& FView;
-  const TMemory& FMemory;
-  std::array<TBelief, BoardSize> FBelief{};
-  std::array<bool, BoardSize> FKnown{};
-  std::array<double, KindCount> FOurWorth{};
-  std::array<double, KindCount> FTheirWorth{};
-  int FTheirMovable = 0;
-  double FFlagWorth = FlagWorth;
-  int FOurFlag = -1;
-  std::vector<int> FEnemies;
-  std::array<std::array<int, BoardSize>, BoardSize> FSteps{};
-  // Attack gains by our kind and enemy cell, as they are first needed.
-  mutable std::array<std::array<double, BoardSize>, KindCount> FGains;
-};
+TSmart::TSmart(const TView& View, const TMemory& Memory, bool Careless)
+    : FView(View), FMemory(Memory), FCareless(Careless) {
+  // A careless judge treats every "x" as if it had never seen it act.
+  Believe(Careless ? TMemory{} : Memory);
+  Value();
+  for (int i = 0; i < int(BoardSize); ++i)
+    if (FView.Cells[i] == EnemyCell)
+      FEnemies.push_back(i);
+    else if (FView.Cells[i] == 'V')
+      FOurFlag = i;
+  for (const int e : FEnemies) Distances(e);
+  for (auto& Row : FGains) Row.fill(std::numeric_limits<double>::quiet_NaN());
+}
 
 // What each "x" may be: the counters less the kinds already known, a moved
 // piece no minefield or flag, a piece that beat ours at least one higher.
-void TSmart::Believe() {
+void TSmart::Believe(const TMemory& Memory) {
   std::array<double, KindCount> Pool{};
   for (int k = 0; k < KindCount; ++k) Pool[k] = FView.EnemyLeft(SymbolOf(k));
   int MovedUnknown = 0;
   for (int i = 0; i < int(BoardSize); ++i) {
     if (FView.Cells[i] != EnemyCell) continue;
-    const TEnemyNote& Note = FMemory.Notes[i];
+    const TEnemyNote& Note = Memory.Notes[i];
     if (Note.Kind)
       Pool[KindOf(Note.Kind)] = std::max(0.0, Pool[KindOf(Note.Kind)] - 1);
     else if (Note.Moved)
@@ -111,7 +81,7 @@ void TSmart::Believe() {
   const double Share = MovablePool > 0 ? std::max(0.0, MovablePool - MovedUnknown) / MovablePool : 0;
   for (int i = 0; i < int(BoardSize); ++i) {
     if (FView.Cells[i] != EnemyCell) continue;
-    const TEnemyNote& Note = FMemory.Notes[i];
+    const TEnemyNote& Note = Memory.Notes[i];
     TBelief& Belief = FBelief[i];
     if (Note.Kind) {
       Belief[KindOf(Note.Kind)] = 1;
@@ -131,7 +101,7 @@ void TSmart::Believe() {
     const int Depth = BoardRows - 1 - DepthOf(FView.Side, RowOf(i));
     Belief[Flag] *= Depth < HomeRowCount ? FlagAtDepth[Depth] : 0.2;
     for (const int n : SideNeighbours(i))
-      if (FView.Cells[n] == EnemyCell && FMemory.Notes[n].Kind == 'M') {
+      if (FView.Cells[n] == EnemyCell && Memory.Notes[n].Kind == 'M') {
         Belief[Flag] *= 3;
         break;
       }
@@ -150,15 +120,17 @@ void TSmart::Believe() {
 void TSmart::Value() {
   for (const auto& [Symbol, Worth] : BaseWorths) FOurWorth[KindOf(Symbol)] = FTheirWorth[KindOf(Symbol)] = Worth;
   int OurMiners = 0;
-  for (const char c : FView.Cells)
-    if (c == '2') ++OurMiners;
+  for (const char c : FView.Cells) OurMiners += c == '2';
   // Miners are what minefields yield to; the spy is only worth the marshal.
   if (FView.EnemyLeft('M') > 0 && OurMiners <= 2) FOurWorth[KindOf('2')] = 4.5;
   if (FView.EnemyLeft('9') == 0) FOurWorth[KindOf('1')] = 1.0;
+  if (FreeMovers(FView) <= FewMovers)
+    for (int k = 0; k < KindCount; ++k)
+      if (Movable(k)) FOurWorth[k] += LastMoverWorth;
   for (int k = 0; k < KindCount; ++k)
     if (Movable(k)) FTheirMovable += FView.EnemyLeft(SymbolOf(k));
   // The fewer pieces the opponent can still move, the sooner a draw: hurry.
-  FFlagWorth = FlagWorth * (FTheirMovable <= 8 ? 2.5 : FTheirMovable <= 16 ? 1.5 : 1.0);
+  FFlagWorth = BaseFlagWorth * (FTheirMovable <= 8 ? 2.5 : FTheirMovable <= 16 ? 1.5 : 1.0);
 }
 
 // Steps a piece needs to stand beside the enemy, over empty land.
@@ -191,14 +163,23 @@ int TSmart::StepsTo(int Enemy, int Cell) const {
   return Best;
 }
 
+int TSmart::FlagDistanceOf(int Cell) const {
+  return FOurFlag < 0 ? Far
+                      : std::max(std::abs(RowOf(Cell) - RowOf(FOurFlag)), std::abs(ColOf(Cell) - ColOf(FOurFlag)));
+}
+
+double TSmart::Guarding(int Enemy) const {
+  // A hidden piece that comes near our flag is worth stopping, the more the nearer.
+  constexpr double ByDistance[] = {0, 12, 6, 2};
+  const int Distance = FlagDistanceOf(Enemy);
+  return Distance < int(std::size(ByDistance)) ? ByDistance[Distance] : 0;
+}
+
 double TSmart::AttackGain(char Ours, int Enemy) const {
   const int a = KindOf(Ours);
   const TBelief& Belief = FBelief[Enemy];
-  // A hidden piece that comes near our flag is worth stopping, the more the nearer.
-  constexpr double Guarding[] = {0, 12, 6, 2};
-  const int FlagDistance =
-      FOurFlag < 0 ? Far : std::max(std::abs(RowOf(Enemy) - RowOf(FOurFlag)), std::abs(ColOf(Enemy) - ColOf(FOurFlag)));
-  const double NearFlag = FlagDistance <= 3 ? Guarding[FlagDistance] : 0;
+  const int FlagDistance = FlagDistanceOf(Enemy);
+  const double NearFlag = Guarding(Enemy);
   double Gain = 0;
   for (int k = 0; k < KindCount; ++k) {
     const double p = Belief[k];
@@ -206,8 +187,9 @@ double TSmart::AttackGain(char Ours, int Enemy) const {
     double Taken = FTheirWorth[k] + NearFlag;
     // A minefield we know of guards something: clearing it opens the way.
     if (k == Mine && FKnown[Enemy]) Taken = 2.5;
-    // Without movable pieces the opponent's game ends in a draw: his flag first.
-    if (Movable(k) && FTheirMovable <= 1) Taken = LastPieceWorth;
+    // Without movable pieces the opponent's game ends in a draw: his flag
+    // first, unless his last piece is about to take ours.
+    if (Movable(k) && FTheirMovable <= 1) Taken = FlagDistance <= 2 ? NearFlag : LastPieceWorth;
     if (Movable(k) && FTheirMovable == 2) Taken = std::min(Taken, 0.0);
     const double Seen = FKnown[Enemy] ? 0 : 0.3 + 0.12 * FTheirWorth[k];
     switch (AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(SymbolOf(k)))) {
@@ -232,6 +214,7 @@ double TSmart::WinChance(char Ours, int Enemy) const {
 // What our piece on Cell may expect to lose to an attack next turn: from an
 // "x" beside it, one a step away, or a scout that runs up a line.
 double TSmart::Threat(char Ours, int Cell, int Vacated, int Removed) const {
+  if (FCareless) return 0;
   const auto Beats = [&](int Enemy, bool ScoutOnly) {
     double p = 0;
     for (int k = 0; k < KindCount; ++k) {
@@ -289,49 +272,45 @@ double TSmart::Potential(char Ours, int Cell) const {
 
 double TSmart::Score(const TAction& Action) const {
   const char Ours = FView.Cells[Action.From];
-  const int Ends = Action.To;
   const int Vacated = Action.Moves() ? Action.From : -1;
-  double Score = Threat(Ours, Action.From, -1, -1);
+  double Score = Threat(Ours, Action.From, -1, -1) + Positional(Action);
   if (Action.Attacks()) {
     Score += AttackGain(Ours, Action.Target);
-    Score -= WinChance(Ours, Action.Target) * Threat(Ours, Ends, Vacated, Action.Target);
+    Score -= WinChance(Ours, Action.Target) * Threat(Ours, Action.To, Vacated, Action.Target);
   } else {
-    Score -= Threat(Ours, Ends, Vacated, -1);
-  }
-  if (Action.Moves()) {
-    Score += Pull * (Potential(Ours, Ends) - Potential(Ours, Action.From));
-    Score += 0.02 * (DepthOf(FView.Side, RowOf(Ends)) - DepthOf(FView.Side, RowOf(Action.From)));
-    if (!FMemory.Steps.empty() && FMemory.Steps.back() == std::pair(Action.To, Action.From)) Score -= 0.4;
+    Score -= Threat(Ours, Action.To, Vacated, -1);
   }
   return Score;
 }
 
-}  // namespace
+double TSmart::Positional(const TAction& Action) const {
+  if (!Action.Moves()) return 0;
+  const char Ours = FView.Cells[Action.From];
+  double Score = Pull * (Potential(Ours, Action.To) - Potential(Ours, Action.From));
+  Score += 0.02 * (DepthOf(FView.Side, RowOf(Action.To)) - DepthOf(FView.Side, RowOf(Action.From)));
+  if (!FMemory.Steps.empty() && FMemory.Steps.back() == std::pair(Action.To, Action.From)) Score -= 0.4;
+  return Score;
+}
 
-std::optional<TAction> DecideSmart(const TView& View, const TMemory& Memory, TRng& Rng) {
-  std::vector<TAction> Actions = LegalActions(View);
+std::optional<TAction> Judge(const TView& View, const TMemory& Memory, TRng& Rng, bool Careless, double Noise) {
+  const std::vector<TAction> Actions = Candidates(View, Memory);
   if (Actions.empty()) return std::nullopt;
-  // Never the same pair of steps a third time, while anything else is open.
-  if (!Memory.Steps.empty()) {
-    const auto Last = Memory.Steps.back();
-    std::vector<TAction> Fresh = Actions;
-    std::erase_if(Fresh, [&](const TAction& Action) {
-      return Action.Moves() && Memory.PairCount(Last, {Action.From, Action.To}) >= 2;
-    });
-    if (!Fresh.empty()) Actions = std::move(Fresh);
-  }
-  const TSmart Smart(View, Memory);
-  std::uniform_real_distribution<double> Noise(0, 0.02);
+  const TSmart Smart(View, Memory, Careless);
+  std::uniform_real_distribution<double> Jitter(0, Noise);
   std::optional<TAction> Best;
   double BestScore = -std::numeric_limits<double>::infinity();
   for (const TAction& Action : Actions) {
-    const double Score = Smart.Score(Action) + Noise(Rng);
+    const double Score = Smart.Score(Action) + Jitter(Rng);
     if (Score > BestScore) {
       BestScore = Score;
       Best = Action;
     }
   }
   return Best;
+}
+
+std::optional<TAction> DecideNormal(const TView& View, const TMemory& Memory, TRng& Rng) {
+  return Judge(View, Memory, Rng, false, 0.02);
 }
 
 }  // namespace bot

@@ -1,7 +1,6 @@
 #include "bot/Strategy.h"
 
 #include <algorithm>
-#include <set>
 
 namespace bot {
 
@@ -58,20 +57,24 @@ std::optional<TAction> DecideGreedy(const TView& View, TRng& Rng) {
 
 }  // namespace
 
-std::optional<TStrategyKind> StrategyNamed(std::string_view Name) {
-  if (Name == "smart") return TStrategyKind::Smart;
-  if (Name == "random") return TStrategyKind::Random;
-  if (Name == "greedy") return TStrategyKind::Greedy;
+std::optional<TLevel> LevelNamed(std::string_view Name) {
+  if (Name == "easy") return TLevel::Easy;
+  if (Name == "normal") return TLevel::Normal;
+  if (Name == "hard") return TLevel::Hard;
+  if (Name == "random") return TLevel::Random;
+  if (Name == "greedy") return TLevel::Greedy;
   return std::nullopt;
 }
 
-std::optional<TAction> Decide(TStrategyKind Kind, const TView& View, const TMemory& Memory, TRng& Rng) {
-  switch (Kind) {
-    case TStrategyKind::Random: return DecideRandom(View, Rng);
-    case TStrategyKind::Greedy: return DecideGreedy(View, Rng);
-    case TStrategyKind::Smart: break;
+std::optional<TAction> Decide(TLevel Level, const TView& View, const TMemory& Memory, TRng& Rng, int Work) {
+  switch (Level) {
+    case TLevel::Easy: return DecideEasy(View, Memory, Rng);
+    case TLevel::Hard: return DecideHard(View, Memory, Rng, Work);
+    case TLevel::Random: return DecideRandom(View, Rng);
+    case TLevel::Greedy: return DecideGreedy(View, Rng);
+    case TLevel::Normal: break;
   }
-  return DecideSmart(View, Memory, Rng);
+  return DecideNormal(View, Memory, Rng);
 }
 
 }  // namespace bot

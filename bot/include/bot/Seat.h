@@ -41,6 +41,8 @@ private:
   void Reveal();
   void Finish(TResult Result, const std::string& Why);
   void Say(const std::string& Line) const;
+  void Redial(const std::string& Where);
+  void ReportTimes() const;
   int ExitStatus() const;
 
   TBotOptions FOptions;
@@ -67,6 +69,9 @@ private:
   bool FAwaitDetail = false;
   int FTurns = 0;
   std::vector<double> FDecisionMs;
+  std::vector<double> FDecisionCpuMs;
+  bool FRedialing = false;
+  TClock::time_point FGiveUpAt;
 };
 
 }  // namespace bot

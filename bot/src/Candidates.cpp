@@ -1,0 +1,60 @@
+#include <algorithm>
+
+#include "Smart.h"
+#include "game/Combat.h"
+
+namespace bot {
+
+namespace {
+
+// Can our piece fall when it attacks the "x" on Target? Only kinds that fit
+// what we know of it count.
+bool MayFall(char Ours, int Target, const TView& View, const TMemory& Memory) {
+  const TEnemyNote& Note = Memory.Notes[Target];
+  for (const TPieceKind& Kind : PieceKinds) {
+    const char Theirs = Kind.Symbol;
+    if (Note.Kind ? Theirs != Note.Kind : View.EnemyLeft(Theirs) == 0) continue;
+    if (!Note.Kind && Note.Moved && !IsMovable(Theirs)) continue;
+    if (!Note.Kind && Note.MinRank && Theirs < Note.MinRank) continue;
+    const TOutcome Outcome = AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(Theirs));
+    if (Outcome == TOutcome::AttackerRemoved || Outcome == TOutcome::BothRemoved) return true;
+  }
+  return false;
+}
+
+// Keeps only what passes, unless nothing would.
+template <class TTest>
+void KeepIfAny(std::vector<TAction>& Actions, TTest Passes) {
+  std::vector<TAction> Kept;
+  std::ranges::copy_if(Actions, std::back_inserter(Kept), Passes);
+  if (!Kept.empty()) Actions = std::move(Kept);
+}
+
+}  // namespace
+
+int FreeMovers(const TView& View) {
+  int Count = 0;
+  for (int Cell = 0; Cell < int(BoardSize); ++Cell)
+    if (View.IsOwnMovable(Cell) && std::ranges::any_of(AllNeighbours(Cell), [&](int n) { return !View.IsOwn(n); }))
+      ++Count;
+  return Count;
+}
+
+std::vector<TAction> Candidates(const TView& View, const TMemory& Memory) {
+  std::vector<TAction> Actions = LegalActions(View);
+  if (!Memory.Steps.empty()) {
+    const auto Last = Memory.Steps.back();
+    KeepIfAny(Actions, [&](const TAction& Action) {
+      return !Action.Moves() || Memory.PairCount(Last, {Action.From, Action.To}) < 2;
+    });
+  }
+  // Without a piece that can move the game ends as a draw: the last one
+  // does not gamble itself away.
+  if (FreeMovers(View) == 1)
+    KeepIfAny(Actions, [&](const TAction& Action) {
+      return !Action.Attacks() || !MayFall(View.Cells[Action.From], Action.Target, View, Memory);
+    });
+  return Actions;
+}
+
+}  // namespace bot

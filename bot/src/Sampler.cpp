@@ -1,0 +1,111 @@
+#include "Sampler.h"
+
+#include <algorithm>
+
+namespace bot {
+
+namespace {
+
+// How likely a setup keeps its flag, and its minefields, at each depth of its
+// home rows, from the back row on; beyond them only moved pieces stand.
+constexpr std::array<double, HomeRowCount> FlagAtDepth = {2.0, 1.3, 0.7, 0.35};
+constexpr std::array<double, HomeRowCount> MineAtDepth = {1.0, 1.2, 1.0, 0.5};
+constexpr double OutsideHome = 0.2;
+// Minefields ring a flag; a minefield seen makes its neighbours suspect.
+constexpr double BesideFlag = 4;
+constexpr double BesideSeenMine = 3;
+
+template <class TWeights>
+std::size_t DrawIndex(const TWeights& Weights, TRng& Rng) {
+  double Total = 0;
+  for (const double w : Weights) Total += w;
+  double Point = std::uniform_real_distribution<double>(0, Total)(Rng);
+  for (std::size_t i = 0; i < Weights.size(); ++i) {
+    Point -= Weights[i];
+    if (Point < 0 && Weights[i] > 0) return i;
+  }
+  for (std::size_t i = Weights.size(); i-- > 0;)
+    if (Weights[i] > 0) return i;
+  return 0;
+}
+
+}  // namespace
+
+TSampler::TSampler(const TView& View, const TMemory& Memory) {
+  for (int k = 0; k < KindCount; ++k) FPool[k] = View.EnemyLeft(SymbolOf(k));
+  for (int i = 0; i < int(BoardSize); ++i) {
+    if (View.Cells[i] != EnemyCell) continue;
+    const TEnemyNote& Note = Memory.Notes[i];
+    if (Note.Kind) {
+      FKnown[i] = Note.Kind;
+      FPool[KindOf(Note.Kind)] = std::max(0, FPool[KindOf(Note.Kind)] - 1);
+    } else if (Note.Moved) {
+      FMovers.push_back({i, Note.MinRank});
+    } else {
+      FStill.push_back(i);
+    }
+  }
+  std::ranges::stable_sort(FMovers, std::greater{}, &TMover::MinRank);
+  for (const int Cell : FStill) {
+    const int Depth = BoardRows - 1 - DepthOf(View.Side, RowOf(Cell));
+    const bool Home = Depth < HomeRowCount;
+    double Flag = Home ? FlagAtDepth[Depth] : OutsideHome;
+    for (const int n : SideNeighbours(Cell))
+      if (FKnown[n] == 'M') Flag *= BesideSeenMine;
+    FFlagWeight.push_back(Flag);
+    FMineWeight.push_back(Home ? MineAtDepth[Depth] : OutsideHome);
+    std::vector<int> Beside;
+    for (const int n : SideNeighbours(Cell))
+      if (const auto At = std::ranges::find(FStill, n); At != FStill.end()) Beside.push_back(int(At - FStill.begin()));
+    FBeside.push_back(std::move(Beside));
+  }
+}
+
+// A kind that moves, at least MinRank, in proportion to how many are left;
+// when what we know contradicts the counters, the bound alone.
+char TSampler::DrawMover(char MinRank, std::array<int, KindCount>& Pool, TRng& Rng) const {
+  std::array<double, KindCount> Weights{};
+  for (int k = 0; k < KindCount; ++k)
+    if (IsMovable(SymbolOf(k)) && SymbolOf(k) >= MinRank) Weights[k] = Pool[k];
+  if (std::ranges::all_of(Weights, [](double w) { return w <= 0; })) return MinRank ? MinRank : '4';
+  const int Kind = int(DrawIndex(Weights, Rng));
+  --Pool[Kind];
+  return SymbolOf(Kind);
+}
+
+TKinds TSampler::Draw(TRng& Rng) const {
+  TKinds Kinds = FKnown;
+  std::array<int, KindCount> Pool = FPool;
+  for (const TMover& Mover : FMovers) Kinds[Mover.Cell] = DrawMover(Mover.MinRank, Pool, Rng);
+  std::vector<char> Still(FStill.size(), 0);
+  std::vector<double> Weights;
+  const auto Place = [&](char Symbol, const std::vector<double>& Prior, int Near) {
+    Weights.assign(Prior.begin(), Prior.end());
+    for (std::size_t i = 0; i < Still.size(); ++i)
+      if (Still[i]) Weights[i] = 0;
+    if (Near >= 0)
+      for (const int b : FBeside[std::size_t(Near)]) Weights[std::size_t(b)] *= BesideFlag;
+    if (std::ranges::all_of(Weights, [](double w) { return w <= 0; })) return -1;
+    const std::size_t At = DrawIndex(Weights, Rng);
+    Still[At] = Symbol;
+    --Pool[KindOf(Symbol)];
+    return int(At);
+  };
+  int Flag = -1;
+  if (Pool[KindOf('V')] > 0) Flag = Place('V', FFlagWeight, -1);
+  while (Pool[KindOf('M')] > 0 && Place('M', FMineWeight, Flag) >= 0) {
+  }
+  std::vector<char> Rest;
+  for (int k = 0; k < KindCount; ++k) Rest.insert(Rest.end(), std::size_t(std::max(0, Pool[k])), SymbolOf(k));
+  std::ranges::shuffle(Rest, Rng);
+  for (std::size_t i = 0; i < Still.size(); ++i) {
+    if (!Still[i]) {
+      Still[i] = Rest.empty() ? '4' : Rest.back();
+      if (!Rest.empty()) Rest.pop_back();
+    }
+    Kinds[FStill[i]] = Still[i];
+  }
+  return Kinds;
+}
+
+}  // namespace bot

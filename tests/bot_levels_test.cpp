@@ -1,0 +1,219 @@
+// The three levels: the positions the hard level draws fit what it knows,
+// its search sees what hangs and what ends a game, the easy level's
+// mistakes are real but never illegal, and no level gambles away its last
+// piece that can move.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "Sampler.h"
+#include "bot/Strategy.h"
+#include "game/Unit2.h"
+
+using namespace bot;
+
+namespace {
+
+// Rows top to bottom as the host sees them: "." empty, "x" hidden enemy,
+// anything else one of our pieces; lakes stay where the board has them.
+TView Position(const std::vector<std::string>& Picture) {
+  TView View = BlankView(TSide::Server);
+  for (int r = 0; r < int(Picture.size()); ++r)
+    for (int c = 0; c < int(Picture[r].size()); ++c)
+      if (Picture[r][c] != '.') View.Cells[CellIndex(r, c)] = Picture[r][c];
+  return View;
+}
+
+void CountEnemy(TView& View, const std::map<char, int>& Left) {
+  View.Counters.fill(0);
+  for (const auto& [Symbol, Count] : Left) View.Counters[std::size_t(KindIndex(Symbol))] = Count;
+}
+
+int At(int Row, int Col) { return CellIndex(Row, Col); }
+
+// Our flag and minefields in the back row, out of the way.
+std::vector<std::string> WithHome(std::vector<std::string> Top) {
+  while (Top.size() < 11) Top.emplace_back("..........");
+  Top.emplace_back("MMMMVMMMM.");
+  return Top;
+}
+
+constexpr int Work = 4000;
+constexpr TLevel Thinking[] = {TLevel::Easy, TLevel::Normal, TLevel::Hard};
+
+TAction DecideOrFail(TLevel Level, const TView& View, const TMemory& Memory, std::uint64_t Seed) {
+  TRng Rng(Seed);
+  const auto Action = Decide(Level, View, Memory, Rng, Work);
+  EXPECT_TRUE(Action);
+  return Action.value_or(TAction{});
+}
+
+// ---------------------------------------------------------------- sampling
+
+class Sampling : public ::testing::Test {
+protected:
+  void SetUp() override {
+    View = Position(WithHome({"xxxxxxxxxx", "xxxxxxxxxx", "", "....x...x.", "", "", "", "", "", ".4........"}));
+    CountEnemy(View, {{'9', 1}, {'8', 1}, {'6', 2}, {'4', 3}, {'3', 3}, {'2', 2}, {'M', 8}, {'V', 1}, {'5', 1}});
+    Memory.Notes[At(3, 4)] = {0, true, '6'};  // it took our 5
+    Memory.Notes[At(3, 8)] = {0, true, 0};
+    Memory.Notes[At(1, 0)] = {'M', false, 0};
+    Memory.Notes[At(0, 3)] = {0, true, 0};
+  }
+  TView View;
+  TMemory Memory;
+};
+
+TEST_F(Sampling, EveryDrawnPositionFitsWhatIsKnown) {
+  const TSampler Sampler(View, Memory);
+  TRng Rng(1);
+  for (int Draw = 0; Draw < 300; ++Draw) {
+    const TKinds Kinds = Sampler.Draw(Rng);
+    std::map<char, int> Count;
+    for (int i = 0; i < int(BoardSize); ++i) {
+      if (View.Cells[i] != EnemyCell) {
+        EXPECT_EQ(Kinds[i], 0) << i;
+        continue;
+      }
+      ++Count[Kinds[i]];
+      if (Memory.Notes[i].Moved) {
+        EXPECT_TRUE(IsMovable(Kinds[i])) << "a moved piece drawn as " << Kinds[i];
+      }
+    }
+    EXPECT_EQ(Kinds[At(1, 0)], 'M');
+    EXPECT_GE(Kinds[At(3, 4)], '6');
+    for (const TPieceKind& Kind : PieceKinds) EXPECT_EQ(Count[Kind.Symbol], View.EnemyLeft(Kind.Symbol)) << Kind.Symbol;
+  }
+}
+
+TEST_F(Sampling, TheFlagIsDrawnMostlyAtTheBackAndBesideASeenMinefield) {
+  const TSampler Sampler(View, Memory);
+  TRng Rng(2);
+  std::map<int, int> FlagAt;
+  for (int Draw = 0; Draw < 2000; ++Draw) {
+    const TKinds Kinds = Sampler.Draw(Rng);
+    ++FlagAt[int(std::ranges::find(Kinds, 'V') - Kinds.begin())];
+  }
+  int BackRow = 0;
+  for (int c = 0; c < BoardCols; ++c) BackRow += FlagAt[At(0, c)];
+  EXPECT_GT(BackRow, 1000);
+  // Beside the minefield that was seen, more often than an ordinary cell of its row.
+  EXPECT_GT(FlagAt[At(0, 0)], 2 * FlagAt[At(0, 6)]);
+  EXPECT_EQ(FlagAt[At(0, 3)], 0) << "a piece that moved is no flag";
+}
+
+TEST_F(Sampling, DrawsRepeatForASeed) {
+  const TSampler Sampler(View, Memory);
+  TRng A(9), B(9);
+  for (int Draw = 0; Draw < 20; ++Draw) EXPECT_EQ(Sampler.Draw(A), Sampler.Draw(B));
+}
+
+// ---------------------------------------------------------------- hard
+
+TEST(HardLevel, TakesThePieceThatCanOnlyBeTheFlag) {
+  TView View = Position(WithHome({"x.........", "", "", "", "", "....x.....", "....5.....", "", "", ".4........"}));
+  CountEnemy(View, {{'6', 1}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(0, 0)] = {0, true, 0};
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed)
+    EXPECT_EQ(DecideOrFail(TLevel::Hard, View, Memory, Seed).Target, At(5, 4)) << Seed;
+}
+
+TEST(HardLevel, TakesNoPieceWhoseLossLeavesTheOpponentUnableToMove) {
+  // The opponent's one other piece that may move stands walled in by its own
+  // minefields: taking the free one ends the game as a draw.
+  TView View = Position(
+      WithHome({"xxx.......", "xxx.......", "xxx.......", "", "", "....x.....", "....7.....", "", "", ".4........"}));
+  CountEnemy(View, {{'4', 1}, {'2', 1}, {'M', 8}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(5, 4)] = {'4', true, 0};
+  Memory.Notes[At(1, 1)] = {'2', false, 0};
+  for (const int Cell : {At(0, 0), At(0, 1), At(0, 2), At(1, 0), At(1, 2), At(2, 0), At(2, 1), At(2, 2)})
+    Memory.Notes[Cell] = {'M', false, 0};
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed)
+    EXPECT_NE(DecideOrFail(TLevel::Hard, View, Memory, Seed).Target, At(5, 4)) << Seed;
+}
+
+TEST(HardLevel, SavesAPieceThatWouldBeTaken) {
+  // The opponent has no piece that may move but the spy, so the "x" that
+  // moved is the spy, though never seen; from there it could step beside
+  // the marshal and take it.
+  TView View = Position(WithHome({"xxxxxxxxx.", "", "", "....x.....", "", "....9.....", "", "", "", ".4........"}));
+  CountEnemy(View, {{'1', 1}, {'M', 8}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(3, 4)] = {0, true, 0};
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
+    EXPECT_EQ(Action.From, At(5, 4)) << Seed;
+    EXPECT_GE(RowOf(Action.To), 6) << "still in the spy's reach, seed " << Seed;
+  }
+}
+
+TEST(HardLevel, TheSameSeedAndWorkGiveTheSameDecision) {
+  TView View = Position(
+      WithHome({"xxxxxxxxxx", "xxxxxxxxxx", "xxx.xx.xxx", "...x..x...", "", "", "", "", "..4.5.6.3.", "2.7.8.9.1."}));
+  View.Counters = BlankView(TSide::Server).Counters;
+  TMemory Memory;
+  Memory.Notes[At(3, 3)] = {0, true, 0};
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed)
+    EXPECT_EQ(DecideOrFail(TLevel::Hard, View, Memory, Seed), DecideOrFail(TLevel::Hard, View, Memory, Seed));
+}
+
+// ---------------------------------------------------------------- easy
+
+TEST(EasyLevel, ForgetsAStrongerPieceItSawWhereTheNormalLevelDoesNot) {
+  // Our captain beside an "x" that showed itself a general; the rest are
+  // shooters and the flag, so a piece not remembered looks like an easy
+  // catch. Enough of our pieces can move for the beginner to stay careless.
+  TView View = Position(WithHome({"xxxxxxxxx.", "", "", "", "", "....x.....", "....7.....", "", "", ".4.4.5.6.6"}));
+  CountEnemy(View, {{'8', 1}, {'4', 8}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(5, 4)] = {'8', true, 0};
+  int EasyAttacks = 0;
+  for (std::uint64_t Seed = 1; Seed <= 40; ++Seed) {
+    EXPECT_NE(DecideOrFail(TLevel::Normal, View, Memory, Seed).Target, At(5, 4)) << Seed;
+    EasyAttacks += DecideOrFail(TLevel::Easy, View, Memory, Seed).Target == At(5, 4);
+  }
+  EXPECT_GT(EasyAttacks, 0) << "the easy level never made the beginner's mistake";
+}
+
+TEST(EasyLevel, StillStopsAPieceBesideItsFlag) {
+  // A hidden piece has come round the minefields to our open flag.
+  TView View = Position({"xxxxxxxxx.", "", "", "", "", "", "", "", "", "......4...", "....x.5...", "MMM.V.M..."});
+  CountEnemy(View, {{'3', 1}, {'M', 8}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(10, 4)] = {0, true, 0};
+  for (std::uint64_t Seed = 1; Seed <= 20; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Easy, View, Memory, Seed);
+    EXPECT_EQ(Action.Target, At(10, 4)) << Seed;
+  }
+}
+
+TEST(EasyLevel, PlaysOnlyLegalActions) {
+  const TView View = Position(WithHome(
+      {"xxxxxxxxxx", "xxxxxxxxxx", "xx.xx.xxxx", "..x...x...", "", "", "", "3.....", "..4.5.6.3.", "2.7.8.9.1."}));
+  const std::vector<TAction> Legal = LegalActions(View);
+  for (std::uint64_t Seed = 1; Seed <= 100; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Easy, View, TMemory{}, Seed);
+    EXPECT_NE(std::ranges::find(Legal, Action), Legal.end()) << Seed;
+  }
+}
+
+// ---------------------------------------------------------------- all levels
+
+TEST(EveryLevel, KeepsItsLastPieceThatCanMove) {
+  // Our one piece that may move stands beside an "x" that may be a
+  // minefield: losing it would end the game as a draw. The spy in the corner
+  // is walled in by our own minefields and counts for nothing.
+  TView View =
+      Position({"xxxxxxxxx.", "", "", "", "", "", "....x.....", "....5.....", "", "", "MM........", "1MMMVMMM.."});
+  CountEnemy(View, {{'4', 1}, {'M', 8}, {'V', 1}});
+  for (const TLevel Level : Thinking)
+    for (std::uint64_t Seed = 1; Seed <= 10; ++Seed) {
+      const TAction Action = DecideOrFail(Level, View, TMemory{}, Seed);
+      EXPECT_FALSE(Action.Attacks()) << "level " << int(Level) << ", seed " << Seed;
+    }
+}
+
+}  // namespace
