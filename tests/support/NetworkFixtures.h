@@ -22,7 +22,7 @@ protected:
     GameFixture::SetUp();
     Form1->Edit1->SetText(std::to_string(Port));
     Form1->Button1->Click();
-    ASSERT_EQ(Role(), TRole::Server);
+    ASSERT_EQ(Role(), TRole::Server) << (Messages.empty() ? "" : Messages.back());
   }
 
   // Connects the opponent and waits until the server has announced it.

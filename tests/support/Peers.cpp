@@ -1,5 +1,7 @@
 #include "Peers.h"
 
+#include <random>
+
 #include "Driver.h"
 #include "SocketApi.h"
 
@@ -28,6 +30,18 @@ bool Readable(TSocketHandle Socket) {
   return select(int(Socket) + 1, &Set, nullptr, nullptr, &Now) > 0;
 }
 
+// Whether a connect under way has ended, in success or failure, by now.
+bool Connected(TSocketHandle Socket) {
+  fd_set Written;
+  fd_set Failed;
+  FD_ZERO(&Written);
+  FD_ZERO(&Failed);
+  FD_SET(Socket, &Written);
+  FD_SET(Socket, &Failed);
+  timeval Now{0, 0};
+  return select(int(Socket) + 1, nullptr, &Written, &Failed, &Now) > 0;
+}
+
 int BoundPort(TSocketHandle Socket) {
   sockaddr_in Bound{};
   socklen_t Size = sizeof Bound;
@@ -39,12 +53,19 @@ int BoundPort(TSocketHandle Socket) {
 
 int FreePort() {
   StartSockets();
-  const TSocketHandle Probe = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in Any = Address(INADDR_LOOPBACK, 0);
-  bind(Probe, reinterpret_cast<const sockaddr*>(&Any), sizeof Any);
-  const int Port = BoundPort(Probe);
-  CloseSocket(Probe);
-  return Port;
+  // Below the range that the systems hand out to outgoing connections
+  // (32768 up on Linux, 49152 up on Windows): a connection made meanwhile,
+  // by this test or another program, never takes the port before the test does.
+  static std::mt19937 Random{std::random_device{}()};
+  std::uniform_int_distribution<int> Ports(20000, 32767);
+  for (;;) {
+    const int Port = Ports(Random);
+    const TSocketHandle Probe = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in Any = Address(INADDR_ANY, Port);
+    const bool Free = bind(Probe, reinterpret_cast<const sockaddr*>(&Any), sizeof Any) == 0;
+    CloseSocket(Probe);
+    if (Free) return Port;
+  }
 }
 
 ScriptedPeer::~ScriptedPeer() {
@@ -55,10 +76,18 @@ bool ScriptedPeer::Connect(int Port) {
   StartSockets();
   const TSocketHandle Socket = socket(AF_INET, SOCK_STREAM, 0);
   const sockaddr_in Far = Address(INADDR_LOOPBACK, Port);
-  if (connect(Socket, reinterpret_cast<const sockaddr*>(&Far), sizeof Far) != 0) {
+  // The event loop goes on while the connection is made, and the socket
+  // never waits inside the system, which would keep objects of its own.
+  SetBlocking(Socket, false);
+  const bool Begun = connect(Socket, reinterpret_cast<const sockaddr*>(&Far), sizeof Far) == 0 || ConnectGoesOn();
+  int Error = 0;
+  socklen_t Size = sizeof Error;
+  if (!Begun || !WaitUntil([Socket] { return Connected(Socket); }) ||
+      getsockopt(Socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&Error), &Size) != 0 || Error != 0) {
     CloseSocket(Socket);
     return false;
   }
+  SetBlocking(Socket, true);
   FSocket = std::uintptr_t(Socket);
   return true;
 }

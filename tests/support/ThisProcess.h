@@ -5,5 +5,5 @@
 // Resident memory now, and the most it has been, in kB.
 long ResidentKb();
 long PeakResidentKb();
-// The files, sockets and other objects of the system the process holds open.
+// The files, sockets and pipes the process holds open.
 int OpenHandles();

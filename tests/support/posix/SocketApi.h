@@ -1,6 +1,7 @@
 #pragma once
 // The socket calls of the tests' plain peers, as this system names them.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -19,3 +20,9 @@ inline constexpr int ResetCode = ECONNRESET;
 
 inline void StartSockets() {}
 inline void CloseSocket(TSocketHandle Socket) { close(Socket); }
+inline void SetBlocking(TSocketHandle Socket, bool Blocking) {
+  const int Flags = fcntl(Socket, F_GETFL);
+  fcntl(Socket, F_SETFL, Blocking ? Flags & ~O_NONBLOCK : Flags | O_NONBLOCK);
+}
+// A connect on a socket that does not block has begun and goes on.
+inline bool ConnectGoesOn() { return errno == EINPROGRESS; }

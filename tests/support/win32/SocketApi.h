@@ -19,3 +19,9 @@ inline void StartSockets() {
   [[maybe_unused]] static const int Started = WSAStartup(MAKEWORD(2, 2), &Data);
 }
 inline void CloseSocket(TSocketHandle Socket) { closesocket(Socket); }
+inline void SetBlocking(TSocketHandle Socket, bool Blocking) {
+  u_long NonBlocking = Blocking ? 0 : 1;
+  ioctlsocket(Socket, FIONBIO, &NonBlocking);
+}
+// A connect on a socket that does not block has begun and goes on.
+inline bool ConnectGoesOn() { return WSAGetLastError() == WSAEWOULDBLOCK; }
