@@ -8,9 +8,7 @@ std::string TChildProcess::WaitFirstLine(std::chrono::milliseconds Timeout) {
     if (std::chrono::steady_clock::now() > Deadline) return {};
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  std::string Line = FOut.substr(0, FOut.find('\n'));
-  if (Line.ends_with('\r')) Line.pop_back();
-  return Line;
+  return FOut.substr(0, FOut.find('\n'));
 }
 
 bool TChildProcess::WaitFinished(std::chrono::milliseconds Timeout) {

@@ -10,14 +10,17 @@ struct TChildProcess::TState {
 
 namespace {
 
+// Output is read as text: the line ends that the program's runtime writes
+// (CR LF) come as LF, as on other systems.
 void TakeIn(HANDLE Pipe, std::string& Into) {
   char Buffer[4096];
   DWORD Waiting = 0;
   while (Pipe && PeekNamedPipe(Pipe, nullptr, 0, nullptr, &Waiting, nullptr) && Waiting > 0) {
     DWORD Got = 0;
-    if (!ReadFile(Pipe, Buffer, sizeof Buffer, &Got, nullptr) || Got == 0) return;
+    if (!ReadFile(Pipe, Buffer, sizeof Buffer, &Got, nullptr) || Got == 0) break;
     Into.append(Buffer, Got);
   }
+  for (std::size_t At; (At = Into.find("\r\n")) != std::string::npos;) Into.erase(At, 1);
 }
 
 // A pipe whose writing end the program inherits.
