@@ -76,8 +76,7 @@ bool ScriptedPeer::Connect(int Port) {
   StartSockets();
   const TSocketHandle Socket = socket(AF_INET, SOCK_STREAM, 0);
   const sockaddr_in Far = Address(INADDR_LOOPBACK, Port);
-  // The event loop goes on while the connection is made, and the socket
-  // never waits inside the system, which would keep objects of its own.
+  // The event loop goes on while the connection is made.
   SetBlocking(Socket, false);
   const bool Begun = connect(Socket, reinterpret_cast<const sockaddr*>(&Far), sizeof Far) == 0 || ConnectGoesOn();
   int Error = 0;

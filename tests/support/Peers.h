@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-// A TCP port on 127.0.0.1 that nothing listens on right now.
+// A TCP port that nothing on this machine holds right now, for a listener on
+// 127.0.0.1 or on every local address.
 int FreePort();
 
 // The system's numbers of the errors that the layer reports with its words.
