@@ -1,11 +1,11 @@
 // The bot as a seat at a real game: two bots play a whole game over loopback,
 // the bot joins a game hosted by the program itself, and it reports what
 // keeps it from playing.
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTcpServer>
 #include <algorithm>
+#include <regex>
+#include <sstream>
 
+#include "ChildProcess.h"
 #include "GameFixture.h"
 #include "game/Texts.h"
 #include "game/Unit2.h"
@@ -16,70 +16,78 @@ namespace {
 
 struct TRun {
   int Status = -1;
-  QString Out;
-  QString Err;
+  std::string Out;
+  std::string Err;
 };
 
-QStringList Arguments(const std::string& Line) { return QString::fromStdString(Line).split(' ', Qt::SkipEmptyParts); }
+std::vector<std::string> Arguments(const std::string& Line) {
+  std::istringstream Words(Line);
+  std::vector<std::string> Split;
+  for (std::string Word; Words >> Word;) Split.push_back(Word);
+  return Split;
+}
 
 TRun RunBot(const std::string& Line, int TimeoutMs = 20000) {
-  QProcess Bot;
-  Bot.start(BOT_PATH, Arguments(Line));
+  TChildProcess Bot;
   TRun Run;
-  if (!Bot.waitForFinished(TimeoutMs)) {
-    Bot.kill();
-    Bot.waitForFinished();
-    return Run;
-  }
-  Run.Status = Bot.exitStatus() == QProcess::NormalExit ? Bot.exitCode() : -1;
-  Run.Out = QString::fromUtf8(Bot.readAllStandardOutput());
-  Run.Err = QString::fromUtf8(Bot.readAllStandardError());
+  if (!Bot.Start(BOT_PATH, Arguments(Line)) || !Bot.WaitFinished(std::chrono::milliseconds(TimeoutMs))) return Run;
+  Run.Status = Bot.ExitCode();
+  Run.Out = Bot.Out();
+  Run.Err = Bot.Err();
   return Run;
 }
 
-QString ResultOf(const QString& Out) {
-  const auto Match = QRegularExpression("^RESULT (\\w+) turns=(\\d+)", QRegularExpression::MultilineOption).match(Out);
-  return Match.hasMatch() ? Match.captured(1) : QString();
+// The bot's last report: "RESULT <outcome> turns=<count>" on a line of its own.
+std::smatch ResultLine(const std::string& Out) {
+  static const std::regex Result("^RESULT (\\w+) turns=(\\d+)", std::regex::multiline);
+  std::smatch Match;
+  std::regex_search(Out, Match, Result);
+  return Match;
 }
 
-int TurnsOf(const QString& Out) {
-  const auto Match = QRegularExpression("^RESULT \\w+ turns=(\\d+)", QRegularExpression::MultilineOption).match(Out);
-  return Match.hasMatch() ? Match.captured(1).toInt() : -1;
+std::string ResultOf(const std::string& Out) {
+  const std::smatch Match = ResultLine(Out);
+  return Match.empty() ? std::string() : Match[1].str();
 }
+
+int TurnsOf(const std::string& Out) {
+  const std::smatch Match = ResultLine(Out);
+  return Match.empty() ? -1 : std::stoi(Match[2].str());
+}
+
+bool Contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 
 TEST(BotGame, TwoBotsPlayAWholeGameOverLoopback) {
   const int Port = FreePort();
   const std::string Fast = " --delay-ms 0 --reveal-ms 0 --max-turns 300 --port " + std::to_string(Port);
-  QProcess Host;
-  Host.start(BOT_PATH, Arguments("--host --level hard --think-ms 20 --seed 11" + Fast));
-  ASSERT_TRUE(Host.waitForReadyRead(10000));
-  ASSERT_TRUE(Host.readLine().startsWith("Hosting a game on port " + QByteArray::number(Port)));
-  QProcess Guest;
-  Guest.start(BOT_PATH, Arguments("--connect 127.0.0.1 --level random --seed 12" + Fast));
-  ASSERT_TRUE(Guest.waitForFinished(120000)) << "the game did not end";
-  ASSERT_TRUE(Host.waitForFinished(10000));
-  const QString HostOut = QString::fromUtf8(Host.readAllStandardOutput());
-  const QString GuestOut = QString::fromUtf8(Guest.readAllStandardOutput());
-  EXPECT_EQ(Host.exitCode(), 0) << Host.readAllStandardError().toStdString();
-  EXPECT_EQ(Guest.exitCode(), 0) << Guest.readAllStandardError().toStdString();
-  const QString HostResult = ResultOf(HostOut);
-  const QString GuestResult = ResultOf(GuestOut);
-  ASSERT_FALSE(HostResult.isEmpty()) << HostOut.toStdString();
+  TChildProcess Host;
+  ASSERT_TRUE(Host.Start(BOT_PATH, Arguments("--host --level hard --think-ms 20 --seed 11" + Fast)));
+  ASSERT_TRUE(
+      Host.WaitFirstLine(std::chrono::seconds(10)).starts_with("Hosting a game on port " + std::to_string(Port)));
+  TChildProcess Guest;
+  ASSERT_TRUE(Guest.Start(BOT_PATH, Arguments("--connect 127.0.0.1 --level random --seed 12" + Fast)));
+  ASSERT_TRUE(Guest.WaitFinished(std::chrono::seconds(120))) << "the game did not end";
+  ASSERT_TRUE(Host.WaitFinished(std::chrono::seconds(10)));
+  const std::string HostOut = Host.Out();
+  const std::string GuestOut = Guest.Out();
+  EXPECT_EQ(Host.ExitCode(), 0) << Host.Err();
+  EXPECT_EQ(Guest.ExitCode(), 0) << Guest.Err();
+  const std::string HostResult = ResultOf(HostOut);
+  const std::string GuestResult = ResultOf(GuestOut);
+  ASSERT_FALSE(HostResult.empty()) << HostOut;
   const bool Decided = (HostResult == "WIN" && GuestResult == "LOSS") || (HostResult == "LOSS" && GuestResult == "WIN");
-  EXPECT_TRUE(Decided || (HostResult == "DRAW" && GuestResult == "DRAW"))
-      << HostResult.toStdString() << " / " << GuestResult.toStdString();
+  EXPECT_TRUE(Decided || (HostResult == "DRAW" && GuestResult == "DRAW")) << HostResult << " / " << GuestResult;
   // The host moves first, so it has played as many turns as the guest or one more.
   const int Difference = TurnsOf(HostOut) - TurnsOf(GuestOut);
-  EXPECT_TRUE(Difference == 0 || Difference == 1) << HostOut.toStdString() << GuestOut.toStdString();
+  EXPECT_TRUE(Difference == 0 || Difference == 1) << HostOut << GuestOut;
   EXPECT_GT(TurnsOf(GuestOut), 0);
-  EXPECT_TRUE(HostOut.contains("STATS decisions="));
+  EXPECT_TRUE(Contains(HostOut, "STATS decisions="));
 }
 
 class BotAgainstTheProgram : public GameFixture {
 protected:
   void TearDown() override {
-    Bot.kill();
-    Bot.waitForFinished();
+    Bot.Kill();
     GameFixture::TearDown();
   }
 
@@ -96,7 +104,7 @@ protected:
     return Shown;
   }
 
-  QProcess Bot;
+  TChildProcess Bot;
 };
 
 TEST_F(BotAgainstTheProgram, JoinsSetsUpAndAnswersAMove) {
@@ -108,8 +116,8 @@ TEST_F(BotAgainstTheProgram, JoinsSetsUpAndAnswersAMove) {
   for (int Row = 11; Row >= 8; --Row)
     for (int Col = 0; Col < 10; ++Col) Cells[Row * 10 + Col]->FFOnClick(nullptr);
   ASSERT_EQ(PlacedCount, 40);
-  Bot.start(BOT_PATH,
-            Arguments("--connect 127.0.0.1 --delay-ms 0 --reveal-ms 0 --seed 4 --port " + std::to_string(Port)));
+  ASSERT_TRUE(Bot.Start(
+      BOT_PATH, Arguments("--connect 127.0.0.1 --delay-ms 0 --reveal-ms 0 --seed 4 --port " + std::to_string(Port))));
   ASSERT_TRUE(WaitUntil([] { return BoardReceived && MyTurn; }, std::chrono::seconds(15)));
   EXPECT_EQ(CountShown(0, 3, HiddenPiece), 40) << "the bot fills its four home rows";
   EXPECT_EQ(CountShown(4, 11, HiddenPiece), 0);
@@ -132,22 +140,16 @@ TEST_F(BotAgainstTheProgram, JoinsSetsUpAndAnswersAMove) {
 
 TEST_F(BotAgainstTheProgram, KeepsTryingUntilTheGameIsHosted) {
   const int Port = FreePort();
-  Bot.start(BOT_PATH, Arguments("--connect 127.0.0.1 --retry-s 30 --delay-ms 0 --reveal-ms 0 --seed 4 --port " +
-                                std::to_string(Port)));
-  ASSERT_TRUE(Bot.waitForReadyRead(10000));
+  ASSERT_TRUE(
+      Bot.Start(BOT_PATH, Arguments("--connect 127.0.0.1 --retry-s 30 --delay-ms 0 --reveal-ms 0 --seed 4 --port " +
+                                    std::to_string(Port))));
   // Refused at first, it waits and tries again rather than giving up.
-  QByteArray Out;
   const auto Printed = [&](const char* Text) {
-    return WaitUntil(
-        [&] {
-          Out += Bot.readAll();
-          return Out.contains(Text);
-        },
-        std::chrono::seconds(10));
+    return WaitUntil([&] { return Contains(Bot.Out(), Text); }, std::chrono::seconds(10));
   };
   ASSERT_TRUE(Printed("trying again"));
   Settle(std::chrono::milliseconds(1500));
-  EXPECT_EQ(Bot.state(), QProcess::Running);
+  EXPECT_FALSE(Bot.WaitFinished(std::chrono::milliseconds(0))) << Bot.Err();
   Form1->Edit1->SetText(std::to_string(Port));
   Form1->Button1->Click();
   ASSERT_EQ(Role(), TRole::Server);
@@ -164,40 +166,37 @@ TEST_F(BotAgainstTheProgram, KeepsTryingUntilTheGameIsHosted) {
 
 TEST_F(BotAgainstTheProgram, GivesUpWhenNobodyHostsInTime) {
   const int Port = FreePort();
-  Bot.start(BOT_PATH, Arguments("--connect 127.0.0.1 --retry-s 2 --port " + std::to_string(Port)));
-  ASSERT_TRUE(WaitUntil([&] { return Bot.state() == QProcess::NotRunning; }, std::chrono::seconds(15)));
-  EXPECT_EQ(Bot.exitCode(), 2);
-  EXPECT_TRUE(Bot.readAllStandardError().contains("cannot connect to 127.0.0.1"));
+  ASSERT_TRUE(Bot.Start(BOT_PATH, Arguments("--connect 127.0.0.1 --retry-s 2 --port " + std::to_string(Port))));
+  ASSERT_TRUE(WaitUntil([&] { return Bot.WaitFinished(std::chrono::milliseconds(0)); }, std::chrono::seconds(15)));
+  EXPECT_EQ(Bot.ExitCode(), 2);
+  EXPECT_TRUE(Contains(Bot.Err(), "cannot connect to 127.0.0.1")) << Bot.Err();
 }
 
 TEST(BotErrors, ARefusedConnectionIsReported) {
   const int Port = FreePort();
   const TRun Run = RunBot("--connect 127.0.0.1 --port " + std::to_string(Port));
   EXPECT_EQ(Run.Status, 2);
-  EXPECT_TRUE(Run.Err.contains(QString("tarvenka-bot: cannot connect to 127.0.0.1:%1: ").arg(Port)))
-      << Run.Err.toStdString();
-  EXPECT_TRUE(Run.Err.contains("odmítnuto")) << Run.Err.toStdString();
-  EXPECT_FALSE(Run.Out.contains("RESULT"));
+  EXPECT_TRUE(Contains(Run.Err, "tarvenka-bot: cannot connect to 127.0.0.1:" + std::to_string(Port) + ": ")) << Run.Err;
+  EXPECT_TRUE(Contains(Run.Err, "odmítnuto")) << Run.Err;
+  EXPECT_FALSE(Contains(Run.Out, "RESULT"));
 }
 
 TEST(BotErrors, APortInUseIsReported) {
-  QTcpServer Taken;
-  ASSERT_TRUE(Taken.listen(QHostAddress::AnyIPv4, 0));
-  const TRun Run = RunBot("--host --port " + std::to_string(Taken.serverPort()));
+  TListener Taken;
+  ASSERT_TRUE(Taken.Listen(0, true));
+  const TRun Run = RunBot("--host --port " + std::to_string(Taken.Port()));
   EXPECT_EQ(Run.Status, 2);
-  EXPECT_TRUE(Run.Err.contains(QString("tarvenka-bot: cannot host on port %1: ").arg(Taken.serverPort())))
-      << Run.Err.toStdString();
+  EXPECT_TRUE(Contains(Run.Err, "tarvenka-bot: cannot host on port " + std::to_string(Taken.Port()) + ": ")) << Run.Err;
 }
 
 TEST(BotErrors, BadArgumentsAreReportedBeforeAnythingElse) {
   const TRun Run = RunBot("--connect 127.0.0.1 --port seventy");
   EXPECT_EQ(Run.Status, 1);
-  EXPECT_TRUE(Run.Err.startsWith("tarvenka-bot: --port needs a number from 1 to 65535, not \"seventy\"\n"))
-      << Run.Err.toStdString();
-  EXPECT_TRUE(Run.Err.contains("--help"));
+  EXPECT_TRUE(Run.Err.starts_with("tarvenka-bot: --port needs a number from 1 to 65535, not \"seventy\"\n")) << Run.Err;
+  EXPECT_TRUE(Contains(Run.Err, "--help"));
   const TRun Help = RunBot("--help");
   EXPECT_EQ(Help.Status, 0);
-  EXPECT_TRUE(Help.Out.startsWith("Usage: tarvenka-bot"));
+  EXPECT_TRUE(Help.Out.starts_with("Usage: tarvenka-bot"));
 }
 
 }  // namespace

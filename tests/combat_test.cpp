@@ -2,10 +2,6 @@
 // the counters, the piece total and the bytes that reach the opponent.
 #include "game/Combat.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QLabel>
-
 #include "RulesFixture.h"
 #include "game/Texts.h"
 #include "vcl/Forms.h"
@@ -243,41 +239,19 @@ TEST_F(AttackTest, ASurvivorNextToFurtherEnemiesStillEndsTheTurn) {
   EXPECT_EQ(Link.Take(), "");
 }
 
-namespace {
-
-// Records the text a label shows each time it is painted.
-class TPaintLog : public QObject {
-public:
-  std::vector<std::string> Texts;
-
-protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::Paint) Texts.push_back(static_cast<QLabel*>(Watched)->text().toStdString());
-    return false;
-  }
-};
-
-}  // namespace
-
 // The wait holds the event loop, so the revealed piece shows only if it is
 // painted before the wait starts.
 TEST_F(AttackTest, TheRevealedPieceIsPaintedBeforeTheWait) {
   PutOwn(9, 4, '6');
   PutEnemy(8, 4, '3');
   Form1->Show();
-  QWidget* Window = nullptr;
-  for (QWidget* Widget : QApplication::topLevelWidgets())
-    if (Widget->objectName() == "Form1") Window = Widget;
-  ASSERT_NE(Window, nullptr);
-  auto* Attacked = qobject_cast<QLabel*>(Window->childAt(4 * 31 + 10 + 15, 8 * 31 + 10 + 15));
-  ASSERT_NE(Attacked, nullptr);
-  ASSERT_EQ(Attacked->text().toStdString(), "x");
+  TNLabel* Attacked = CellAt(8, 4);
+  ASSERT_EQ(ShownText(*Attacked), "x");
   Settle();  // the first paint of the window
-  TPaintLog Log;
-  Attacked->installEventFilter(&Log);
+  const TPaintLog Log(*Attacked);
   std::vector<std::string> PaintedBeforeWait;
   SetSeams({[this](const std::string& Text) { Messages.push_back(Text); },
-            [&](unsigned) { PaintedBeforeWait = Log.Texts; },
+            [&](unsigned) { PaintedBeforeWait = Log.Texts(); },
             {}});
 
   ClickAt(9, 4);

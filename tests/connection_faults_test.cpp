@@ -21,7 +21,7 @@ void ExpectResetReported(const std::vector<std::string>& Messages, const std::st
   const auto At = std::ranges::find(Messages, Box);
   ASSERT_NE(At, Messages.end()) << "no \"" << Box << "\" box";
   ASSERT_NE(At + 1, Messages.end()) << "no report of the layer after the box";
-  EXPECT_TRUE(At[1].starts_with("Chyba soketu 104: ")) << At[1];
+  EXPECT_TRUE(At[1].starts_with("Chyba soketu " + std::to_string(ConnectionResetError) + ": ")) << At[1];
 }
 
 class ServerPeerResets : public ServerTest, public ::testing::WithParamInterface<TPhase> {};
@@ -35,15 +35,15 @@ TEST_P(ServerPeerResets, IsAnErrorAndTheRolesCanBeChosenAgain) {
   } else {
     PlaceAll(8, 10);
   }
-  ResetConnection(Client.Socket());
+  Client.Reset();
   ASSERT_TRUE(WaitUntil(ButtonsEnabled));
   ExpectResetReported(Messages, ClientLinkError);
   EXPECT_FALSE(Shown(Messages, ClientLeft)) << "a reset is no orderly leave";
   EXPECT_EQ(PeerSocket, nullptr);
 
-  QTcpServer Other;
-  ASSERT_TRUE(Other.listen(QHostAddress::LocalHost, 0));
-  Form1->Edit1->SetText(std::to_string(Other.serverPort()));
+  TListener Other;
+  ASSERT_TRUE(Other.Listen());
+  Form1->Edit1->SetText(std::to_string(Other.Port()));
   Form1->Edit2->SetText("127.0.0.1");
   Form1->Button2->Click();
   ASSERT_TRUE(WaitUntil([] { return Form1->ClientSocket1->Active(); }));
@@ -63,7 +63,7 @@ TEST_P(ClientPeerResets, IsAnErrorAndTheRolesCanBeChosenAgain) {
   } else {
     PlaceAll(0, 10);
   }
-  ResetConnection(*Server);
+  Server->Reset();
   ASSERT_TRUE(WaitUntil(ButtonsEnabled));
   ExpectResetReported(Messages, ServerLinkError);
 
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, ClientPeerResets, Values(TPhase::Setup, TPhase:
 
 // An orderly close stays what it was: the client shows nothing and keeps its buttons.
 TEST_F(ClientTest, OrderlyCloseIsNoError) {
-  Server->disconnectFromHost();
+  Server->Close();
   ASSERT_TRUE(WaitUntil([] { return Role() == TRole::None; }));
   Settle();
   EXPECT_EQ(Messages.size(), 1u) << Messages.back();
@@ -147,12 +147,12 @@ TEST_F(PlayingServerTest, NothingIsTakenInOnceTheLossNoticeHasEndedTheGame) {
 TEST_F(ServerTest, WithBothRolesActiveTheSetupGoesOnInTheServersRows) {
   PlaceAll(8, 20);
   Join(Client);
-  Client.Socket().disconnectFromHost();
+  Client.Close();
   ASSERT_TRUE(WaitUntil(ButtonsEnabled));
 
-  QTcpServer Other;
-  ASSERT_TRUE(Other.listen(QHostAddress::LocalHost, 0));
-  Form1->Edit1->SetText(std::to_string(Other.serverPort()));
+  TListener Other;
+  ASSERT_TRUE(Other.Listen());
+  Form1->Edit1->SetText(std::to_string(Other.Port()));
   Form1->Edit2->SetText("127.0.0.1");
   Form1->Button2->Click();
   ASSERT_TRUE(WaitUntil([] { return Form1->ClientSocket1->Active(); }));
@@ -171,23 +171,22 @@ TEST_F(ServerTest, WithBothRolesActiveTheSetupGoesOnInTheServersRows) {
 TEST_F(ServerTest, AfterTheOpponentLeftAClientConnectionTakesTheClientBranch) {
   PlaceAll(8);
   Join(Client);
-  Client.Socket().disconnectFromHost();
+  Client.Close();
   ASSERT_TRUE(WaitUntil(ButtonsEnabled));
 
-  QTcpServer Other;
-  ASSERT_TRUE(Other.listen(QHostAddress::LocalHost, 0));
-  Form1->Edit1->SetText(std::to_string(Other.serverPort()));
+  TListener Other;
+  ASSERT_TRUE(Other.Listen());
+  Form1->Edit1->SetText(std::to_string(Other.Port()));
   Form1->Edit2->SetText("127.0.0.1");
   Form1->Button2->Click();
-  ASSERT_TRUE(WaitUntil([&] { return Other.hasPendingConnections(); }));
-  QTcpSocket* Host = Other.nextPendingConnection();
+  const std::unique_ptr<ScriptedPeer> Host = Other.Accept();
+  ASSERT_NE(Host, nullptr);
   ASSERT_TRUE(WaitUntil([] { return Form1->ClientSocket1->Active(); }));
-  const std::string Setup = SetupImage(0);
-  Host->write(Setup.data(), qint64(Setup.size()));
+  Host->Send(SetupImage(0));
   ASSERT_TRUE(WaitUntil([] { return BoardReceived; }));
   Settle();
   EXPECT_FALSE(MyTurn) << "the other server moves first";
-  EXPECT_EQ(Host->bytesAvailable(), 0) << "a client answers a setup board with nothing";
+  EXPECT_EQ(Host->Received(), "") << "a client answers a setup board with nothing";
 }
 
 }  // namespace

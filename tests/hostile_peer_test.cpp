@@ -2,28 +2,22 @@
 // loopback sockets: floods, cut-off messages, connection storms, hang-ups at
 // awkward moments and selections outside the board. The program must keep
 // running, keep its own state and stay bounded in memory.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <QTcpServer>
-#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "GameFixture.h"
 #include "Images.h"
+#include "ThisProcess.h"
 #include "game/Geometry.h"
 #include "game/Texts.h"
 #include "game/Unit2.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "window/Unit1.h"
 
@@ -37,44 +31,6 @@ std::size_t LengthOf(unsigned char First) {
     case 'S': return 1;
     default: return BoardSize;
   }
-}
-
-// A field of /proc/self/status, in kB.
-long StatusKb(const std::string& Key) {
-  std::ifstream Status("/proc/self/status");
-  std::string Line;
-  while (std::getline(Status, Line))
-    if (Line.starts_with(Key + ":")) return std::strtol(Line.c_str() + Key.size() + 1, nullptr, 10);
-  return -1;
-}
-
-int OpenDescriptors() {
-  const auto Entries = std::filesystem::directory_iterator("/proc/self/fd");
-  return int(std::distance(begin(Entries), end(Entries)));
-}
-
-// A blocking socket of the test's own, for peers that run in a thread of
-// their own or that must not wait for the event loop.
-int ConnectRaw(int Port) {
-  const int Fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in Address{};
-  Address.sin_family = AF_INET;
-  Address.sin_port = htons(quint16(Port));
-  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0) {
-    close(Fd);
-    return -1;
-  }
-  return Fd;
-}
-
-bool WriteAll(int Fd, std::string_view Bytes) {
-  while (!Bytes.empty()) {
-    const ssize_t Written = send(Fd, Bytes.data(), Bytes.size(), MSG_NOSIGNAL);
-    if (Written <= 0) return false;
-    Bytes.remove_prefix(std::size_t(Written));
-  }
-  return true;
 }
 
 // Everything of the local game that a peer must not be able to take away.
@@ -161,7 +117,7 @@ protected:
     GameFixture::SetUp();
     Form1->Edit1->SetText(std::to_string(Port));
     Form1->Button1->Click();
-    ASSERT_EQ(Role(), TRole::Server);
+    ASSERT_EQ(Role(), TRole::Server) << (Messages.empty() ? "" : Messages.back());
   }
 
   std::size_t Count(const std::string& Text) const { return std::size_t(std::ranges::count(Messages, Text)); }
@@ -229,13 +185,12 @@ protected:
 // left open and sends Final, so that the receiver's framing can be checked.
 class TFlooder {
 public:
-  TFlooder(int Fd, std::uint64_t Bytes, std::string Final)
-      : FFd(Fd), FBytes(Bytes), FFinal(std::move(Final)), FThread([this] { Run(); }) {}
+  TFlooder(ScriptedPeer& Peer, std::uint64_t Bytes, std::string Final)
+      : FPeer(Peer), FBytes(Bytes), FFinal(std::move(Final)), FThread([this] { Run(); }) {}
   ~TFlooder() {
     // A write that waits for a program that stopped reading ends here.
-    shutdown(FFd, SHUT_RDWR);
+    FPeer.Abort();
     FThread.join();
-    close(FFd);
   }
   TFlooder(const TFlooder&) = delete;
   TFlooder& operator=(const TFlooder&) = delete;
@@ -259,18 +214,18 @@ private:
         Open += Chunk[i];
         if (Open.size() == LengthOf(static_cast<unsigned char>(Open[0]))) Open.clear();
       }
-      if (!WriteAll(FFd, std::string_view(Chunk).substr(0, Size))) {
+      if (!FPeer.SendAll(std::string_view(Chunk).substr(0, Size))) {
         FFailed = true;
         break;
       }
       FWritten += Size;
     }
-    if (!FFailed && !Open.empty()) FFailed = !WriteAll(FFd, std::string(LengthOf(Open[0]) - Open.size(), '\0'));
-    if (!FFailed) FFailed = !WriteAll(FFd, FFinal);
+    if (!FFailed && !Open.empty()) FFailed = !FPeer.SendAll(std::string(LengthOf(Open[0]) - Open.size(), '\0'));
+    if (!FFailed) FFailed = !FPeer.SendAll(FFinal);
     FDone = true;
   }
 
-  int FFd;
+  ScriptedPeer& FPeer;
   std::uint64_t FBytes;
   std::string FFinal;
   std::atomic<std::uint64_t> FWritten{0};
@@ -302,8 +257,8 @@ std::uint64_t FloodMegabytes() {
 TEST_F(HostileServer, FloodOfRandomBytesKeepsMemoryBoundedAndTheLoopRunning) {
   PlaceAll(8);
   const TBoard Before = Board;
-  const int Fd = ConnectRaw(Port);
-  ASSERT_GE(Fd, 0);
+  ScriptedPeer Flooding;
+  ASSERT_TRUE(Flooding.Connect(Port));
   ASSERT_TRUE(WaitUntil([&] { return Announcements() == 1; }));
 
   std::string Final = Blank();
@@ -320,23 +275,23 @@ TEST_F(HostileServer, FloodOfRandomBytesKeepsMemoryBoundedAndTheLoopRunning) {
   // that finds the board changed since its last tick ran between two reads.
   int TicksBetweenReads = 0;
   TBoard Seen = Board;
-  QTimer Ticker;
-  QObject::connect(&Ticker, &QTimer::timeout, [&] {
+  TTimer Ticker(nullptr);
+  Ticker.OnTimer = [&](TObject*) {
     if (Board != Seen) ++TicksBetweenReads;
     Seen = Board;
-  });
-  Ticker.start(10);
+  };
+  Ticker.SetInterval(10);
 
-  const long RssBefore = StatusKb("VmRSS");
+  const long RssBefore = ResidentKb();
   const std::uint64_t Total = FloodMegabytes() * 1024 * 1024;
   // The flooder's end stays open until the checks are done.
-  TFlooder Flooder(Fd, Total, Final);
+  TFlooder Flooder(Flooding, Total, Final);
   ASSERT_TRUE(WaitUntil([&] { return Flooder.Done() && Board == Expected; }, std::chrono::seconds(280)))
       << Flooder.Written() << " of " << Total << " bytes written; the last board "
       << (Flooder.Done() ? "did not arrive whole: the framing lost its place" : "was not sent");
   ASSERT_FALSE(Flooder.Failed()) << "the program dropped the connection";
-  Ticker.stop();
-  const long Peak = StatusKb("VmHWM");
+  Ticker.SetEnabled(false);
+  const long Peak = PeakResidentKb();
   std::printf("flood: %llu bytes, RSS before %ld kB, peak %ld kB, timer ticks between reads %d\n",
               static_cast<unsigned long long>(Total), RssBefore, Peak, TicksBetweenReads);
 
@@ -381,7 +336,7 @@ TEST_F(HostilePlay, HalfABoardThenHangingUpTakesNothingIn) {
   const TLocalState Before = TLocalState::Take();
   Client.Send(ClientTurn(39, 49).substr(0, 60));
   Settle();
-  Client.Socket().disconnectFromHost();
+  Client.Close();
   ASSERT_TRUE(WaitUntil([&] { return Count(ClientLeft) == 1; }));
   Settle();
   ExpectSameState(Before, TLocalState::Take());
@@ -396,17 +351,18 @@ TEST_F(HostilePlay, TwoHundredConnectAndCloseLeaveTheGameAndNoDescriptorsBehind)
   const TLocalState Before = TLocalState::Take();
   TCustomWinSocket* const Opponent = PeerSocket;
   Settle();
-  const int Descriptors = OpenDescriptors();
+  const int Handles = OpenHandles();
   const std::size_t Announced = Announcements();
   for (int i = 0; i < 200; ++i) {
-    const int Fd = ConnectRaw(Port);
-    ASSERT_GE(Fd, 0) << "connection " << i;
-    close(Fd);
+    {
+      ScriptedPeer Stranger;
+      ASSERT_TRUE(Stranger.Connect(Port)) << "connection " << i;
+    }
     ASSERT_TRUE(WaitUntil([&] { return Announcements() == Announced + std::size_t(i) + 1; })) << "connection " << i;
   }
   Settle(std::chrono::milliseconds(300));
   EXPECT_EQ(Count(ClientLeft), 0u) << "strangers leaving are no news to the player";
-  EXPECT_EQ(OpenDescriptors(), Descriptors) << "closed connections must be released";
+  EXPECT_EQ(OpenHandles(), Handles) << "closed connections must be released";
   ExpectSameState(Before, TLocalState::Take());
   EXPECT_EQ(PeerSocket, Opponent);
 
@@ -456,13 +412,13 @@ TEST_F(HostilePlay, AStrangerBreakingItsConnectionIsNoNewsToThePlayer) {
   const TLocalState Before = TLocalState::Take();
   TCustomWinSocket* const Opponent = PeerSocket;
   Settle();
-  const int Descriptors = OpenDescriptors();
+  const int Descriptors = OpenHandles();
   ScriptedPeer Stranger;
   Join(Stranger);
   const std::size_t Shown = Messages.size();
-  ResetConnection(Stranger.Socket());
+  Stranger.Reset();
   // The program has let go of the stranger's connection once the count is back.
-  ASSERT_TRUE(WaitUntil([&] { return OpenDescriptors() == Descriptors; }));
+  ASSERT_TRUE(WaitUntil([&] { return OpenHandles() == Descriptors; }));
   Settle();
   EXPECT_EQ(Messages.size(), Shown) << Messages.back();
   ExpectSameState(Before, TLocalState::Take());
@@ -477,7 +433,7 @@ TEST_F(HostilePlay, OpponentHangingUpDuringItsTurnLeavesTheGameAsItWas) {
   Client.Send(std::string("B\0\3\0\x09", 5));
   ASSERT_TRUE(WaitUntil([] { return Cells[39]->Color() == clBlue; }));
   const TLocalState Before = TLocalState::Take();
-  Client.Socket().disconnectFromHost();
+  Client.Close();
   ASSERT_TRUE(WaitUntil([&] { return Count(ClientLeft) == 1; }));
   Settle();
   ExpectSameState(Before, TLocalState::Take());
@@ -499,7 +455,7 @@ TEST_F(HostileServer, OpponentHangingUpDuringTheSetupLeavesTheServersPieces) {
   Client.Send(SetupImage(0).substr(0, 30));
   Settle();
   const TLocalState Before = TLocalState::Take();
-  Client.Socket().abort();
+  Client.Close();
   ASSERT_TRUE(WaitUntil([&] { return Count(ClientLeft) + Count(ClientLinkError) == 1; }));
   Settle();
   ExpectSameState(Before, TLocalState::Take());
@@ -516,26 +472,23 @@ class HostileClient : public GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
-    ASSERT_TRUE(Host.listen(QHostAddress::LocalHost, 0));
-    Form1->Edit1->SetText(std::to_string(Host.serverPort()));
+    ASSERT_TRUE(Host.Listen());
+    Form1->Edit1->SetText(std::to_string(Host.Port()));
     Form1->Edit2->SetText("127.0.0.1");
     Connect();
   }
 
   void Connect() {
     Form1->Button2->Click();
-    ASSERT_TRUE(WaitUntil([this] { return Host.hasPendingConnections(); }));
-    Server = Host.nextPendingConnection();
+    Server = Host.Accept();
+    ASSERT_NE(Server, nullptr);
     ASSERT_TRUE(WaitUntil([] { return Role() == TRole::Client; }));
   }
 
-  void Send(const std::string& Bytes) {
-    Server->write(Bytes.data(), qint64(Bytes.size()));
-    Server->flush();
-  }
+  void Send(const std::string& Bytes) { Server->Send(Bytes); }
 
-  QTcpServer Host;
-  QTcpSocket* Server = nullptr;
+  TListener Host;
+  std::unique_ptr<ScriptedPeer> Server;
 };
 
 TEST_F(HostileClient, ServerHangingUpDuringTheSetupLeavesTheClientsPieces) {
@@ -543,7 +496,7 @@ TEST_F(HostileClient, ServerHangingUpDuringTheSetupLeavesTheClientsPieces) {
   Send(SetupImage(8).substr(0, 50));
   Settle();
   const TLocalState Before = TLocalState::Take();
-  Server->disconnectFromHost();
+  Server->Close();
   ASSERT_TRUE(WaitUntil([] { return Role() == TRole::None; }));
   Settle();
   ExpectSameState(Before, TLocalState::Take());
@@ -553,8 +506,7 @@ TEST_F(HostileClient, ServerHangingUpDuringTheSetupLeavesTheClientsPieces) {
   // do not run into the new one.
   Connect();
   for (int i = 20; i < 40; ++i) Cells[i]->FFOnClick(nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return Server->bytesAvailable() >= qint64(BoardSize); }));
-  EXPECT_EQ(Server->readAll().toStdString(), SetupImage(0));
+  EXPECT_EQ(Server->WaitReceived(BoardSize), SetupImage(0));
   Send(SetupImage(8));
   ASSERT_TRUE(WaitUntil([] { return BoardReceived; }));
   EXPECT_EQ(Cells[80]->Caption(), HiddenPiece);

@@ -1,26 +1,17 @@
 // A game played on the server's window with mouse clicks on its cells,
 // against a scripted client on a real loopback connection: setup, a scout's
 // long move, an attack, and the end by taking the flag or by a draw.
-#include <QApplication>
-#include <QTest>
-
 #include "RulesFixture.h"
 #include "game/Texts.h"
 #include "vcl/Forms.h"
 
 namespace {
 
-// The widget under the middle of the cell, as the player points at it.
-QWidget* CellWidget(int Row, int Col) {
-  for (QWidget* Window : QApplication::topLevelWidgets())
-    if (Window->objectName() == "Form1") return Window->childAt(Col * 31 + 10 + 15, Row * 31 + 10 + 15);
-  return nullptr;
-}
-
+// A click on whatever is under the middle of the cell, as the player points at it.
 void MouseClick(int Row, int Col) {
-  QWidget* Widget = CellWidget(Row, Col);
-  ASSERT_NE(Widget, nullptr) << Row << "," << Col;
-  QTest::mouseClick(Widget, Qt::LeftButton);
+  TControl* Under = ControlAt(*Form1, Col * 31 + 10 + 15, Row * 31 + 10 + 15);
+  ASSERT_NE(Under, nullptr) << Row << "," << Col;
+  ASSERT_TRUE(Click(*Under)) << Row << "," << Col;
 }
 
 // Rows 8 to 11 of the server, rows 0 to 3 of the client, cell by cell.

@@ -1,6 +1,7 @@
 // The peer's name is looked up inside the connect handler: a name server
 // that does not answer must not hold the window for its whole time-out.
 // Runs in a network of its own (with_silent_name_server.sh).
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <chrono>
 

@@ -1,5 +1,4 @@
 // The main window against a scripted opponent over real loopback sockets.
-#include <QTcpServer>
 #include <algorithm>
 
 #include "NetworkFixtures.h"
@@ -172,7 +171,7 @@ TEST_F(PlayingServerTest, SecondConnectionIsTurnedAwayAndTheGameGoesOn) {
 }
 
 TEST_F(PlayingServerTest, OpponentLeavingMidGameIsToldOnceAndLaterMovesStayLocal) {
-  Client.Socket().disconnectFromHost();
+  Client.Close();
   ASSERT_TRUE(WaitUntil([&] { return Shown(Messages, ClientLeft); }));
   Settle();
   EXPECT_EQ(std::ranges::count(Messages, std::string(ClientLeft)), 1);
@@ -187,7 +186,7 @@ TEST_F(PlayingServerTest, OpponentLeavingMidGameIsToldOnceAndLaterMovesStayLocal
 }
 
 TEST_F(PlayingServerTest, ChoosingServerAgainKeepsTheGame) {
-  Client.Socket().disconnectFromHost();
+  Client.Close();
   ASSERT_TRUE(WaitUntil([&] { return Form1->Button1->Enabled(); }));
   const TBoard Before = Board;
   Form1->Button1->Click();
@@ -196,7 +195,6 @@ TEST_F(PlayingServerTest, ChoosingServerAgainKeepsTheGame) {
   EXPECT_TRUE(BoardReceived);
   EXPECT_FALSE(Form1->Button1->Enabled());
   // Another port cannot be taken while the game's server runs.
-  Client.Socket().abort();
   Form1->Edit1->SetText(std::to_string(FreePort()));
   const std::size_t Shown = Messages.size();
   Form1->Button1->Click();
@@ -207,12 +205,12 @@ TEST_F(PlayingServerTest, ChoosingServerAgainKeepsTheGame) {
 class RoleErrorTest : public GameFixture {};
 
 TEST_F(RoleErrorTest, PortInUseLeavesNoRole) {
-  QTcpServer Taken;
-  ASSERT_TRUE(Taken.listen(QHostAddress::AnyIPv4, 0));
-  Form1->Edit1->SetText(std::to_string(Taken.serverPort()));
+  TListener Taken;
+  ASSERT_TRUE(Taken.Listen(0, true));
+  Form1->Edit1->SetText(std::to_string(Taken.Port()));
   Form1->Button1->Click();
   ASSERT_EQ(Messages.size(), 2u);
-  EXPECT_EQ(Messages[0], ServerOpened + std::to_string(Taken.serverPort()));
+  EXPECT_EQ(Messages[0], ServerOpened + std::to_string(Taken.Port()));
   EXPECT_NE(Messages[1].find("port je již používán"), std::string::npos) << Messages[1];
   EXPECT_EQ(Role(), TRole::None);
   EXPECT_EQ(Form1->Caption(), ProgramCaption);
@@ -253,13 +251,14 @@ TEST_F(RoleErrorTest, RefusedConnectionIsReportedAndCanBeRetried) {
   Form1->Button2->Click();
   EXPECT_EQ(Messages[0], ConnectingTo + std::string("127.0.0.1:") + std::to_string(Port));
   ASSERT_TRUE(Shown(Messages, ServerLinkError));
-  EXPECT_NE(Messages.back().find("111"), std::string::npos) << "the layer reports the error number too";
+  EXPECT_NE(Messages.back().find(std::to_string(ConnectionRefusedError)), std::string::npos)
+      << "the layer reports the error number too";
   EXPECT_TRUE(Form1->Button1->Enabled() && Form1->Button2->Enabled());
   EXPECT_EQ(Form1->Caption(), ProgramCaption);
   EXPECT_EQ(Role(), TRole::None);
 
-  QTcpServer Host;
-  ASSERT_TRUE(Host.listen(QHostAddress::LocalHost, quint16(Port)));
+  TListener Host;
+  ASSERT_TRUE(Host.Listen(Port));
   Form1->Button2->Click();
   ASSERT_TRUE(WaitUntil([] { return Role() == TRole::Client; }));
   EXPECT_EQ(Form1->Caption(), ClientCaption);
@@ -303,7 +302,7 @@ TEST_F(ClientTest, ClientSendsItsBoardFirstAndWaitsForTheServersTurn) {
 }
 
 TEST_F(ClientTest, ServerGoingAwayEndsTheRoleSilently) {
-  Server->disconnectFromHost();
+  Server->Close();
   ASSERT_TRUE(WaitUntil([] { return Role() == TRole::None; }));
   Settle();
   EXPECT_EQ(Messages.size(), 1u) << "only the connect box; the server leaving shows nothing";

@@ -1,8 +1,7 @@
 // Placing the 40 pieces: the role decides the home rows, the kinds come in
 // the fixed order, and the finished board leaves over the real connection.
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <map>
+#include <memory>
 
 #include "RulesFixture.h"
 #include "game/Texts.h"
@@ -143,19 +142,19 @@ TEST_F(SetupTest, ServerFinishingAfterTheClientsBoardSendsItsBoardAtOnce) {
 }
 
 TEST_F(SetupTest, ClientPlacesInRowsZeroToThreeAndSendsWithTheFortiethPiece) {
-  QTcpServer Server;
-  ASSERT_TRUE(Server.listen(QHostAddress::LocalHost, 0));
+  TListener Server;
+  ASSERT_TRUE(Server.Listen());
   Form1->ClientSocket1->SetAddress("127.0.0.1");
-  Form1->ClientSocket1->SetPort(Server.serverPort());
+  Form1->ClientSocket1->SetPort(Server.Port());
   Form1->ClientSocket1->SetActive(true);
-  ASSERT_TRUE(WaitUntil([&] { return Form1->ClientSocket1->Active() && Server.hasPendingConnections(); }));
-  QTcpSocket* Far = Server.nextPendingConnection();
+  ASSERT_TRUE(WaitUntil([&] { return Form1->ClientSocket1->Active() && Server.Pending(); }));
+  const std::unique_ptr<ScriptedPeer> Far = Server.Accept();
   ASSERT_NE(Far, nullptr);
   PeerSocket = Form1->ClientSocket1->Socket();
   std::string Arrived;
   const auto Drain = [&] {
     Settle(std::chrono::milliseconds(100));
-    Arrived += Far->readAll().toStdString();
+    Arrived = Far->Received();
   };
 
   // Rows 4 to 11 take nothing.
@@ -173,7 +172,7 @@ TEST_F(SetupTest, ClientPlacesInRowsZeroToThreeAndSendsWithTheFortiethPiece) {
 
   Cells[0]->FFOnClick(nullptr);
   ASSERT_TRUE(WaitUntil([&] {
-    Arrived += Far->readAll().toStdString();
+    Arrived = Far->Received();
     return Arrived.size() >= 120;
   }));
   Drain();
@@ -189,20 +188,21 @@ TEST_F(SetupTest, ClientPlacesInRowsZeroToThreeAndSendsWithTheFortiethPiece) {
 }
 
 TEST_F(SetupTest, ClientThatLostItsConnectionHasNoRoleAgain) {
-  QTcpServer Server;
-  ASSERT_TRUE(Server.listen(QHostAddress::LocalHost, 0));
+  TListener Server;
+  ASSERT_TRUE(Server.Listen());
   Form1->ClientSocket1->SetAddress("127.0.0.1");
-  Form1->ClientSocket1->SetPort(Server.serverPort());
+  Form1->ClientSocket1->SetPort(Server.Port());
   Form1->ClientSocket1->SetActive(true);
-  ASSERT_TRUE(WaitUntil([&] { return Form1->ClientSocket1->Active() && Server.hasPendingConnections(); }));
-  QTcpSocket* Far = Server.nextPendingConnection();
+  ASSERT_TRUE(WaitUntil([&] { return Form1->ClientSocket1->Active() && Server.Pending(); }));
+  const std::unique_ptr<ScriptedPeer> Far = Server.Accept();
+  ASSERT_NE(Far, nullptr);
   PeerSocket = Form1->ClientSocket1->Socket();
 
   Cells[5]->FFOnClick(nullptr);
   EXPECT_EQ(PlacedCount, 1);
   EXPECT_EQ(Cells[5]->Caption(), "V");
 
-  Far->disconnectFromHost();
+  Far->Close();
   ASSERT_TRUE(WaitUntil([] { return !Form1->ClientSocket1->Active(); }));
   Messages.clear();
   Cells[6]->FFOnClick(nullptr);

@@ -1,17 +1,12 @@
 // The platform layer's conversions, its handling of failed calls inside event
 // handlers, the application's end request and the two seams.
-#include <QApplication>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <cctype>
 #include <climits>
 #include <optional>
 
 #include "GameFixture.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Seams.h"
 #include "vcl/StdCtrls.h"
@@ -81,11 +76,20 @@ TEST(IntToStr, WritesPlainDecimal) {
   }
 }
 
-QWidget* TopLevel(const char* Name) {
-  for (QWidget* Widget : QApplication::topLevelWidgets())
-    if (Widget->objectName() == Name) return Widget;
-  return nullptr;
-}
+// A timer of the layer that runs Job once, from the event loop, after Delay.
+class TLater {
+public:
+  TLater(unsigned Delay, std::function<void()> Job) {
+    FTimer.SetInterval(Delay);
+    FTimer.OnTimer = [this, Job = std::move(Job)](TObject*) {
+      FTimer.SetEnabled(false);
+      Job();
+    };
+  }
+
+private:
+  TTimer FTimer{nullptr};
+};
 
 // A form of its own with one button, clicked for real.
 class LayerFixture : public GameFixture {
@@ -103,11 +107,6 @@ protected:
     Form->Show();
   }
 
-  QWidget* ButtonWidget() {
-    QWidget* Top = TopLevel("ProbeForm");
-    return Top ? Top->findChild<QPushButton*>("ProbeButton") : nullptr;
-  }
-
   TForm* Form = nullptr;
   TButton* Button = nullptr;
   std::vector<int> Steps;
@@ -120,21 +119,18 @@ TEST_F(LayerFixture, FailedCallEndsTheHandlerAndIsReported) {
     Steps.push_back(StrToInt("abc"));
     Steps.push_back(2);
   };
-  QWidget* Widget = ButtonWidget();
-  ASSERT_NE(Widget, nullptr);
-
-  QTest::mouseClick(Widget, Qt::LeftButton);
+  ASSERT_TRUE(Click(*Button));
   EXPECT_EQ(Steps, std::vector<int>{1});
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_NE(Messages[0].find("abc"), std::string::npos) << Messages[0];
   EXPECT_FALSE(Application.Terminated());
 
   // The layer and the button go on working.
-  QTest::mouseClick(Widget, Qt::LeftButton);
+  ASSERT_TRUE(Click(*Button));
   EXPECT_EQ(Steps, (std::vector<int>{1, 1}));
   EXPECT_EQ(Messages.size(), 2u);
   Button->OnClick = [this](TObject*) { Steps.push_back(StrToInt("9")); };
-  QTest::mouseClick(Widget, Qt::LeftButton);
+  ASSERT_TRUE(Click(*Button));
   EXPECT_EQ(Steps, (std::vector<int>{1, 1, 9}));
   EXPECT_EQ(Messages.size(), 2u);
 }
@@ -142,10 +138,10 @@ TEST_F(LayerFixture, FailedCallEndsTheHandlerAndIsReported) {
 TEST_F(LayerFixture, ClickRunsTheHandlerOnceAndOnlyWhileEnabled) {
   int Clicks = 0;
   Button->OnClick = [&](TObject*) { ++Clicks; };
-  QTest::mouseClick(ButtonWidget(), Qt::LeftButton);
+  EXPECT_TRUE(Click(*Button));
   EXPECT_EQ(Clicks, 1);
   Button->SetEnabled(false);
-  QTest::mouseClick(ButtonWidget(), Qt::LeftButton);
+  EXPECT_FALSE(Click(*Button)) << "a disabled button takes no click";
   EXPECT_EQ(Clicks, 1);
   EXPECT_TRUE(Messages.empty());
 }
@@ -158,11 +154,11 @@ TEST_F(LayerFixture, TerminateLetsTheHandlerFinishAndEndsTheLoop) {
     Steps.push_back(2);
   };
   bool TimedOut = false;
-  QTimer::singleShot(0, [this] { QTest::mouseClick(ButtonWidget(), Qt::LeftButton); });
+  const TLater Press(1, [this] { Click(*Button); });
   // Bounds the test should the request to end be lost.
-  QTimer::singleShot(5000, [&] {
+  const TLater Guard(5000, [&] {
     TimedOut = true;
-    QCoreApplication::exit(1);
+    LeaveEventLoop();
   });
   Application.Run();
   EXPECT_FALSE(TimedOut);
@@ -175,9 +171,9 @@ TEST_F(LayerFixture, RunAfterTerminateReturnsAtOnce) {
   Application.Terminate();
   EXPECT_TRUE(Application.Terminated());
   bool TimedOut = false;
-  QTimer::singleShot(5000, [&] {
+  const TLater Guard(5000, [&] {
     TimedOut = true;
-    QCoreApplication::exit(1);
+    LeaveEventLoop();
   });
   Application.Run();
   EXPECT_FALSE(TimedOut);
@@ -190,34 +186,32 @@ TEST_F(LayerFixture, ShowMessageAndSleepGoThroughTheSeams) {
   Sleep(0);
   EXPECT_EQ(Messages, (std::vector<std::string>{"Ahoj", "Hru začínáš ty"}));
   EXPECT_EQ(Sleeps, (std::vector<unsigned>{3000, 0}));
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(OpenMessageBox()) << "no box is shown";
 }
 
 TEST_F(LayerFixture, WithoutSeamsShowMessageIsAModalBoxThatReturnsWhenClosed) {
   SetSeams({});
-  QString Seen;
-  int Buttons = -1;
-  bool WasModal = false;
-  QTimer Closer;
-  QObject::connect(&Closer, &QTimer::timeout, [&] {
-    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!Box) return;
-    Seen = Box->text();
-    Buttons = int(Box->buttons().size());
-    WasModal = Box->isModal();
-    QTest::mouseClick(Box->button(QMessageBox::Ok), Qt::LeftButton);
-  });
-  Closer.start(20);
+  std::optional<TShownBox> Seen;
+  TTimer Closer(nullptr);
+  Closer.SetInterval(20);
+  Closer.OnTimer = [&](TObject*) {
+    if (Seen) return;
+    Seen = OpenMessageBox();
+    if (Seen) PressMessageBoxOk();
+  };
   bool TimedOut = false;
-  QTimer::singleShot(5000, [&] {
+  const TLater Guard(5000, [&] {
     TimedOut = true;
-    if (QWidget* Box = QApplication::activeModalWidget()) Box->close();
+    PressMessageBoxOk();
   });
   ShowMessage("Pripojil se klient (127.0.0.1)");
   EXPECT_FALSE(TimedOut);
-  EXPECT_EQ(Seen.toStdString(), "Pripojil se klient (127.0.0.1)");
-  EXPECT_EQ(Buttons, 1);
-  EXPECT_TRUE(WasModal);
+  ASSERT_TRUE(Seen) << "no box was open while ShowMessage ran";
+  EXPECT_EQ(Seen->Title, "Tarvenka");
+  EXPECT_EQ(Seen->Text, "Pripojil se klient (127.0.0.1)");
+  EXPECT_EQ(Seen->Buttons, 1);
+  EXPECT_TRUE(Seen->Modal);
+  EXPECT_FALSE(OpenMessageBox()) << "the box closed";
   EXPECT_TRUE(Messages.empty());
 }
 

@@ -1,14 +1,12 @@
 // The socket components over loopback: connecting, events, bytes both ways,
 // the client's Active state, errors and their second report, failed opens.
-#include <QApplication>
-#include <QMessageBox>
-#include <QTcpServer>
-#include <QTimer>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "GameFixture.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/ScktComp.h"
 #include "vcl/Seams.h"
@@ -259,9 +257,9 @@ TEST_F(Sockets, PortInUseThrowsAndLeavesServerInactive) {
   EXPECT_TRUE(Server->Active());
 
   // Held by another program's listener, not only by this layer.
-  QTcpServer Other;
+  TListener Other;
   const int OtherPort = FreePort();
-  ASSERT_TRUE(Other.listen(QHostAddress::AnyIPv4, quint16(OtherPort)));
+  ASSERT_TRUE(Other.Listen(OtherPort, true));
   auto* Third = new TServerSocket(&Application);
   Third->SetPort(OtherPort);
   try {
@@ -309,25 +307,24 @@ TEST_F(Sockets, ThrowFromAClientHandlerGoesThroughTheSameReport) {
 TEST_F(Sockets, EventsArriveWhileARealMessageBoxIsOpen) {
   SetSeams({});
   Server->SetActive(true);
-  bool SeenWhileOpen = false;
-  QTimer Watcher;
-  QObject::connect(&Watcher, &QTimer::timeout, [&] {
-    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!Box) return;
-    if (Client->Active() && Accepted.size() == 1 && ServerGot[Accepted[0]] == "B0102") {
-      SeenWhileOpen = true;
-      Box->accept();
-    }
-  });
-  Watcher.start(10);
-  QTimer::singleShot(5000, [&] {
-    if (QWidget* Box = QApplication::activeModalWidget()) Box->close();
-  });
-  QTimer::singleShot(0, [&] { Client->SetActive(true); });
+  bool Started = false;
   bool Sent = false;
-  QObject::connect(&Watcher, &QTimer::timeout, [&] {
+  bool SeenWhileOpen = false;
+  // Connects and sends while the box is open, and closes it once the bytes are in.
+  TTimer Watcher(nullptr);
+  Watcher.SetInterval(10);
+  Watcher.OnTimer = [&](TObject*) {
+    if (!OpenMessageBox()) return;
+    if (!std::exchange(Started, true)) Client->SetActive(true);
     if (!Sent && Client->Active() && Accepted.size() == 1) Sent = Client->Socket()->SendText("B0102") == 5;
-  });
+    if (Sent && ServerGot[Accepted[0]] == "B0102") {
+      SeenWhileOpen = true;
+      PressMessageBoxOk();
+    }
+  };
+  TTimer Guard(nullptr);
+  Guard.SetInterval(5000);
+  Guard.OnTimer = [&](TObject*) { PressMessageBoxOk(); };
   ShowMessage("Vytvoren server na portu 1234");
   EXPECT_TRUE(SeenWhileOpen);
 }

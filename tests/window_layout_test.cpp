@@ -1,11 +1,6 @@
 // The main window as the player first sees it: controls, texts, the board
 // grid, keyboard order and the Esc key, and clicks reaching the cells.
-#include <QApplication>
-#include <QImage>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -17,24 +12,6 @@
 #include "window/Unit1.h"
 
 namespace {
-
-QWidget* FormWidget() {
-  for (QWidget* Widget : QApplication::topLevelWidgets())
-    if (Widget->objectName() == "Form1") return Widget;
-  return nullptr;
-}
-
-QWidget* Child(const char* Name) {
-  QWidget* Form = FormWidget();
-  return Form ? Form->findChild<QWidget*>(Name) : nullptr;
-}
-
-QString Shown(QWidget* Widget) {
-  if (auto* Label = qobject_cast<QLabel*>(Widget)) return Label->text();
-  if (auto* Button = qobject_cast<QPushButton*>(Widget)) return Button->text();
-  if (auto* Edit = qobject_cast<QLineEdit*>(Widget)) return Edit->text();
-  return "<no text>";
-}
 
 std::map<std::string, TControl*> Members() {
   TForm1* F = Form1;
@@ -106,39 +83,46 @@ protected:
   void SetUp() override {
     GameFixture::SetUp();
     Form1->Show();
-    ASSERT_NE(FormWidget(), nullptr);
+    ASSERT_TRUE(ShownVisible(*Form1));
   }
 };
+
+bool Blank(const std::string& Text) {
+  return std::ranges::all_of(Text, [](char Letter) { return Letter == ' '; });
+}
 
 TEST_F(WindowLayout, EveryControlHasItsPlaceSizeTextAndFont) {
   const auto Controls = Members();
   for (const ControlCase& Case : AllControls()) {
     SCOPED_TRACE(Case.Name);
-    QWidget* Widget = Child(Case.Name);
-    ASSERT_NE(Widget, nullptr);
-    ASSERT_EQ(Widget->parentWidget(), FormWidget());
-    EXPECT_TRUE(Widget->isVisible());
-    EXPECT_EQ(Widget->x(), Case.Left);
-    EXPECT_EQ(Widget->y(), Case.Top);
+    ASSERT_EQ(Controls.count(Case.Name), 1u);
+    TControl* const Control = Controls.at(Case.Name);
+    EXPECT_TRUE(ShownInside(*Control, *Form1));
+    EXPECT_TRUE(ShownVisible(*Control));
+    const TShownBounds Shown = ShownBounds(*Control);
+    EXPECT_EQ(Shown.Left, Case.Left);
+    EXPECT_EQ(Shown.Top, Case.Top);
     if (Case.Width == Auto) {
-      EXPECT_EQ(Widget->size(), Widget->sizeHint()) << "a self-sizing label fits its text";
+      const auto* Label = dynamic_cast<const TLabel*>(Control);
+      ASSERT_NE(Label, nullptr);
+      const TShownBounds Needed = TextExtent(*Label);
+      EXPECT_EQ(Shown.Width, Needed.Width) << "a self-sizing label fits its text";
+      EXPECT_EQ(Shown.Height, Needed.Height) << "a self-sizing label fits its text";
     } else {
-      EXPECT_EQ(Widget->width(), Case.Width);
-      EXPECT_EQ(Widget->height(), Case.Height);
+      EXPECT_EQ(Shown.Width, Case.Width);
+      EXPECT_EQ(Shown.Height, Case.Height);
     }
     if (Case.Text)
-      EXPECT_EQ(Shown(Widget).toStdString(), Case.Text);
+      EXPECT_EQ(ShownText(*Control), Case.Text);
     else
-      EXPECT_FALSE(Shown(Widget).trimmed().isEmpty());
-    EXPECT_EQ(Widget->font().pixelSize(), Case.FontPixels);
+      EXPECT_FALSE(Blank(ShownText(*Control)));
+    EXPECT_EQ(ShownFontHeight(*Control), Case.FontPixels);
 
     // The form's member of that name is this very control.
-    ASSERT_EQ(Controls.count(Case.Name), 1u);
-    const TControl* Member = Controls.at(Case.Name);
-    EXPECT_EQ(Member->Name(), Case.Name);
-    EXPECT_EQ(Member->Left(), Case.Left);
-    EXPECT_EQ(Member->Top(), Case.Top);
-    if (const auto* Label = dynamic_cast<const TLabel*>(Member); Label && Case.Text) {
+    EXPECT_EQ(Control->Name(), Case.Name);
+    EXPECT_EQ(Control->Left(), Case.Left);
+    EXPECT_EQ(Control->Top(), Case.Top);
+    if (const auto* Label = dynamic_cast<const TLabel*>(Control); Label && Case.Text) {
       EXPECT_EQ(Label->Caption(), Case.Text);
     }
   }
@@ -146,15 +130,15 @@ TEST_F(WindowLayout, EveryControlHasItsPlaceSizeTextAndFont) {
 
 TEST_F(WindowLayout, LegendRowsAreTwentyFourApartWithCountersBeside) {
   ASSERT_EQ(std::size(LegendRows), Counters.size());
+  const auto Controls = Members();
   int Total = 0;
   for (std::size_t i = 0; i < std::size(LegendRows); ++i) {
     SCOPED_TRACE(LegendRows[i].Legend);
-    QWidget* Legend = Child(LegendRows[i].Legend);
-    QWidget* Counter = Child(LegendRows[i].Counter);
-    ASSERT_TRUE(Legend && Counter);
-    EXPECT_EQ(Legend->y(), 64 + 24 * int(i));
-    EXPECT_EQ(Counter->y(), Legend->y());
-    EXPECT_LE(Legend->x() + Legend->width(), Counter->x()) << "legend text runs into its counter";
+    const TShownBounds Legend = ShownBounds(*Controls.at(LegendRows[i].Legend));
+    const TShownBounds Counter = ShownBounds(*Controls.at(LegendRows[i].Counter));
+    EXPECT_EQ(Legend.Top, 64 + 24 * int(i));
+    EXPECT_EQ(Counter.Top, Legend.Top);
+    EXPECT_LE(Legend.Left + Legend.Width, Counter.Left) << "legend text runs into its counter";
     // The game module counts on the same labels in the same order.
     EXPECT_EQ(Counters[i]->Name(), LegendRows[i].Counter);
     Total += StrToInt(Counters[i]->Caption());
@@ -165,24 +149,23 @@ TEST_F(WindowLayout, LegendRowsAreTwentyFourApartWithCountersBeside) {
 }
 
 TEST_F(WindowLayout, HeadingSettings) {
-  auto* Upper = qobject_cast<QLabel*>(Child("Label26"));
-  auto* Lower = qobject_cast<QLabel*>(Child("Label27"));
-  ASSERT_TRUE(Upper && Lower);
-  EXPECT_TRUE(Upper->alignment() & Qt::AlignBottom);
-  EXPECT_TRUE(Lower->alignment() & Qt::AlignVCenter);
-  EXPECT_TRUE(Upper->font().fixedPitch());
-  EXPECT_TRUE(Lower->font().fixedPitch());
+  EXPECT_EQ(ShownLayout(*Form1->Label26), tlBottom);
+  EXPECT_EQ(ShownLayout(*Form1->Label27), tlCenter);
+  // Fixed pitch is asked for; the toolkits take it as a hint only.
+  EXPECT_EQ(Form1->Label26->Font().Pitch, fpFixed);
+  EXPECT_EQ(Form1->Label27->Font().Pitch, fpFixed);
   EXPECT_EQ(Form1->Label26->Layout(), tlBottom);
   EXPECT_EQ(Form1->Label27->Layout(), tlCenter);
   EXPECT_FALSE(Form1->Label26->AutoSize());
 }
 
 TEST_F(WindowLayout, WindowCaptionClientAreaAndComponentsAtStart) {
-  EXPECT_EQ(FormWidget()->windowTitle().toStdString(), ProgramCaption);
+  EXPECT_EQ(ShownText(*Form1), ProgramCaption);
   EXPECT_EQ(Form1->Caption(), ProgramCaption);
   EXPECT_EQ(Form1->ClientWidth(), 485);
   EXPECT_EQ(Form1->ClientHeight(), 457);
-  EXPECT_EQ(FormWidget()->size(), QSize(485, 457));
+  EXPECT_EQ(ShownBounds(*Form1).Width, 485);
+  EXPECT_EQ(ShownBounds(*Form1).Height, 457);
   EXPECT_TRUE(Form1->Button1->Enabled());
   EXPECT_TRUE(Form1->Button2->Enabled());
   EXPECT_TRUE(Form1->Button1->Cancel());
@@ -200,15 +183,9 @@ TEST_F(WindowLayout, WindowCaptionClientAreaAndComponentsAtStart) {
 }
 
 TEST_F(WindowLayout, CellGridGeometryColoursAndCaptions) {
+  for (int i = 0; i < 120; ++i) ASSERT_NE(Cells[i], nullptr);
   for (int i = 0; i < 120; ++i) {
-    ASSERT_NE(Cells[i], nullptr);
-    Cells[i]->SetName("Cell" + std::to_string(i));  // only to find its widget
-  }
-  const QImage Shot = FormWidget()->grab().toImage();
-  const QColor Olive(128, 128, 0);
-  const QColor Maroon(128, 0, 0);
-  for (int i = 0; i < 120; ++i) {
-    const TNLabel* Cell = Cells[i];
+    TNLabel* const Cell = Cells[i];
     const int Row = i / 10;
     const int Col = i % 10;
     SCOPED_TRACE("cell " + std::to_string(i));
@@ -227,33 +204,31 @@ TEST_F(WindowLayout, CellGridGeometryColoursAndCaptions) {
     const bool Lake = IsLakeCell(Row, Col);
     EXPECT_EQ(Cell->Color(), Lake ? clMaroon : clOlive);
     // What is painted: the cell's colour edge to edge, and nothing else on top of it.
-    const QPoint Centre(Cell->Left() + 15, Cell->Top() + 15);
-    QWidget* Hit = FormWidget()->childAt(Centre);
-    ASSERT_NE(Hit, nullptr);
-    EXPECT_EQ(Hit->objectName().toStdString(), Cell->Name());
-    EXPECT_EQ(Hit->font().pixelSize(), 11) << "cells write in the window's font";
-    for (const QPoint Corner : {QPoint(Cell->Left(), Cell->Top()), Centre, QPoint(Cell->Left() + 29, Cell->Top() + 29)})
-      EXPECT_EQ(Shot.pixelColor(Corner), Lake ? Maroon : Olive) << Corner.x() << "," << Corner.y();
+    EXPECT_EQ(ControlAt(*Form1, Cell->Left() + 15, Cell->Top() + 15), Cell);
+    EXPECT_EQ(ShownFontHeight(*Cell), 11) << "cells write in the window's font";
+    const std::pair<int, int> Points[] = {
+        {Cell->Left(), Cell->Top()}, {Cell->Left() + 15, Cell->Top() + 15}, {Cell->Left() + 29, Cell->Top() + 29}};
+    for (const auto& [X, Y] : Points) EXPECT_EQ(ShownColour(*Form1, X, Y), Lake ? clMaroon : clOlive) << X << "," << Y;
   }
   // One pixel of the window shows between neighbours.
-  const QColor Face = FormWidget()->palette().color(QPalette::Window);
-  EXPECT_EQ(Shot.pixelColor(40, 25), Face);
-  EXPECT_EQ(Shot.pixelColor(25, 40), Face);
-  EXPECT_EQ(FormWidget()->childAt(40, 25), nullptr);
+  const TColor Face = PaintedColour(Form1->Color());
+  EXPECT_EQ(ShownColour(*Form1, 40, 25), Face);
+  EXPECT_EQ(ShownColour(*Form1, 25, 40), Face);
+  EXPECT_EQ(ControlAt(*Form1, 40, 25), nullptr);
 }
 
 TEST_F(WindowLayout, TabKeyWalksButtonsThenFields) {
-  FormWidget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(FormWidget()));
-  ASSERT_NE(QApplication::focusWidget(), nullptr);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "Button1");
+  ASSERT_TRUE(Activate(*Form1));
+  ASSERT_NE(Focused(), nullptr);
+  EXPECT_EQ(Focused()->Name(), "Button1");
   for (const char* Next : {"Button2", "Edit1", "Edit2", "Button1"}) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), Next);
+    PressKey(TKey::Tab);
+    ASSERT_NE(Focused(), nullptr);
+    EXPECT_EQ(Focused()->Name(), Next);
   }
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "Edit2");
+  PressKey(TKey::BackTab);
+  ASSERT_NE(Focused(), nullptr);
+  EXPECT_EQ(Focused()->Name(), "Edit2");
 }
 
 // Esc goes to whichever part of the window has the keyboard.
@@ -262,21 +237,19 @@ class EscapeKey : public WindowLayout, public ::testing::WithParamInterface<cons
 TEST_P(EscapeKey, ClicksServerWhileItIsEnabled) {
   const std::string Port = IntToStr(FreePort());
   Form1->Edit1->SetText(Port);
-  FormWidget()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(FormWidget()));
-  QWidget* Target = std::string(GetParam()) == "Form1" ? FormWidget() : Child(GetParam());
-  ASSERT_NE(Target, nullptr);
-  Target->setFocus();
+  ASSERT_TRUE(Activate(*Form1));
+  TControl* const Target = std::string(GetParam()) == "Form1" ? Form1 : Members().at(GetParam());
+  Focus(*Target);
 
-  QTest::keyClick(Target, Qt::Key_Escape);
+  PressKey(*Target, TKey::Escape);
   ASSERT_EQ(Messages, std::vector<std::string>{ServerOpened + Port});
   EXPECT_TRUE(Form1->ServerSocket1->Active());
   EXPECT_EQ(Form1->Caption(), ServerCaption);
   EXPECT_FALSE(Form1->Button1->Enabled());
 
   // Button1 is disabled now: Esc does nothing more.
-  QTest::keyClick(FormWidget()->focusWidget() ? FormWidget()->focusWidget() : FormWidget(), Qt::Key_Escape);
-  QTest::keyClick(FormWidget(), Qt::Key_Escape);
+  PressKey(TKey::Escape);
+  PressKey(*Form1, TKey::Escape);
   Settle();
   EXPECT_EQ(Messages.size(), 1u);
 }
@@ -287,10 +260,9 @@ INSTANTIATE_TEST_SUITE_P(Focus, EscapeKey, ::testing::Values("Form1", "Edit1", "
 TEST_F(WindowLayout, EscapeDoesNothingWhileServerButtonIsDisabled) {
   Form1->Edit1->SetText(IntToStr(FreePort()));
   Form1->Button1->SetEnabled(false);
-  QWidget* Edit = Child("Edit1");
-  Edit->setFocus();
-  QTest::keyClick(Edit, Qt::Key_Escape);
-  QTest::keyClick(FormWidget(), Qt::Key_Escape);
+  Focus(*Form1->Edit1);
+  PressKey(*Form1->Edit1, TKey::Escape);
+  PressKey(*Form1, TKey::Escape);
   Settle();
   EXPECT_TRUE(Messages.empty());
   EXPECT_FALSE(Form1->ServerSocket1->Active());
@@ -300,25 +272,18 @@ TEST_F(WindowLayout, EscapeDoesNothingWhileServerButtonIsDisabled) {
 
 TEST_F(WindowLayout, OtherKeysDoNotChooseARole) {
   Form1->Edit1->SetText(IntToStr(FreePort()));
-  for (const Qt::Key Key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) QTest::keyClick(FormWidget(), Key);
+  for (const TKey Key : {TKey::Return, TKey::Space, TKey::Enter}) PressKey(*Form1, Key);
   Settle();
   EXPECT_TRUE(Messages.empty());
   EXPECT_FALSE(Form1->ServerSocket1->Active());
 }
 
-class CellClick : public WindowLayout, public ::testing::WithParamInterface<int> {
-protected:
-  QWidget* CellWidget(int Index) {
-    Cells[Index]->SetName("Clicked");
-    QWidget* Widget = FormWidget()->childAt(Cells[Index]->Left() + 15, Cells[Index]->Top() + 15);
-    return Widget && Widget->objectName() == "Clicked" ? Widget : nullptr;
-  }
-};
+class CellClick : public WindowLayout, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CellClick, WithoutARoleAsksForOne) {
-  QWidget* Widget = CellWidget(GetParam());
-  ASSERT_NE(Widget, nullptr);
-  QTest::mouseClick(Widget, Qt::LeftButton);
+  TNLabel* const Cell = Cells[GetParam()];
+  ASSERT_EQ(ControlAt(*Form1, Cell->Left() + 15, Cell->Top() + 15), Cell);
+  ASSERT_TRUE(Click(*Cell));
   EXPECT_EQ(Messages, std::vector<std::string>{NoRoleYet});
   EXPECT_EQ(PlacedCount, 0);
   for (int i = 0; i < 120; ++i) EXPECT_EQ(Cells[i]->Caption(), "") << i;
@@ -332,21 +297,18 @@ TEST_F(WindowLayout, ClickReachesTheCellUnderThePointer) {
   Form1->ServerSocket1->SetPort(FreePort());
   Form1->ServerSocket1->SetActive(true);
   ASSERT_TRUE(Form1->ServerSocket1->Active());
-  Cells[94]->SetName("Target");
-  QWidget* Widget = FormWidget()->childAt(Cells[94]->Left() + 3, Cells[94]->Top() + 27);
-  ASSERT_NE(Widget, nullptr);
-  ASSERT_EQ(Widget->objectName(), "Target");
-  QTest::mouseClick(Widget, Qt::LeftButton, {}, QPoint(3, 27));
+  TNLabel* const Target = Cells[94];
+  ASSERT_EQ(ControlAt(*Form1, Target->Left() + 3, Target->Top() + 27), Target);
+  ASSERT_TRUE(ClickAt(*Target, 3, 27));
   EXPECT_TRUE(Messages.empty());
   EXPECT_EQ(PlacedCount, 1);
   for (int i = 0; i < 120; ++i) EXPECT_EQ(Cells[i]->Caption(), i == 94 ? "V" : "") << i;
-  EXPECT_EQ(qobject_cast<QLabel*>(Widget)->text(), "V");
+  EXPECT_EQ(ShownText(*Target), "V");
 
   // Other mouse buttons are no click.
-  Cells[95]->SetName("Other");
-  QWidget* Other = FormWidget()->childAt(Cells[95]->Left() + 15, Cells[95]->Top() + 15);
-  ASSERT_NE(Other, nullptr);
-  QTest::mouseClick(Other, Qt::RightButton);
+  TNLabel* const Other = Cells[95];
+  ASSERT_EQ(ControlAt(*Form1, Other->Left() + 15, Other->Top() + 15), Other);
+  ASSERT_TRUE(Click(*Other, TMouseButton::Right));
   EXPECT_EQ(PlacedCount, 1);
   EXPECT_EQ(Cells[95]->Caption(), "");
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The main window in a role, against a scripted opponent over real loopback
 // sockets.
-#include <QTcpServer>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ protected:
     GameFixture::SetUp();
     Form1->Edit1->SetText(std::to_string(Port));
     Form1->Button1->Click();
-    ASSERT_EQ(Role(), TRole::Server);
+    ASSERT_EQ(Role(), TRole::Server) << (Messages.empty() ? "" : Messages.back());
   }
 
   // Connects the opponent and waits until the server has announced it.
@@ -61,26 +61,18 @@ class ClientTest : public GameFixture {
 protected:
   void SetUp() override {
     GameFixture::SetUp();
-    ASSERT_TRUE(Host.listen(QHostAddress::LocalHost, 0));
-    Form1->Edit1->SetText(std::to_string(Host.serverPort()));
+    ASSERT_TRUE(Host.Listen());
+    Form1->Edit1->SetText(std::to_string(Host.Port()));
     Form1->Edit2->SetText("127.0.0.1");
     Form1->Button2->Click();
-    ASSERT_TRUE(WaitUntil([this] { return Host.hasPendingConnections(); }));
-    Server = Host.nextPendingConnection();
+    Server = Host.Accept();
+    ASSERT_NE(Server, nullptr);
     ASSERT_TRUE(WaitUntil([] { return Role() == TRole::Client; }));
   }
 
-  std::string ReadFromClient(std::size_t Count) {
-    WaitUntil([&] { return Server->bytesAvailable() >= qint64(Count); });
-    const QByteArray Bytes = Server->read(qint64(Count));
-    return {Bytes.constData(), std::size_t(Bytes.size())};
-  }
+  std::string ReadFromClient(std::size_t Count) { return Server->Take(Count); }
+  void Send(const std::string& Bytes) { Server->Send(Bytes); }
 
-  void Send(const std::string& Bytes) {
-    Server->write(Bytes.data(), qint64(Bytes.size()));
-    Server->flush();
-  }
-
-  QTcpServer Host;
-  QTcpSocket* Server = nullptr;
+  TListener Host;
+  std::unique_ptr<ScriptedPeer> Server;
 };
