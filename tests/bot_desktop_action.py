@@ -122,12 +122,15 @@ def play(display, action, output):
         with open(output, encoding="utf-8", errors="replace") as out:
             return text in out.read()
 
-    def started():
-        found = {program_name(pid): pid for pid in children(action.pid)}
-        return found if "Tarvenka" in found and "tarvenka-bot" in found else None
+    # The action is the bot, which opens the game's window itself.
+    if program_name(action.pid) != "tarvenka-bot":
+        raise Failure(f"the action runs {program_name(action.pid)}, not tarvenka-bot")
+    bot = action.pid
 
-    pids = wait(started, "the action to start Tarvenka and tarvenka-bot", guard=alive)
-    game, bot = pids["Tarvenka"], pids["tarvenka-bot"]
+    def started():
+        return next((pid for pid in children(bot) if program_name(pid) == "Tarvenka"), None)
+
+    game = wait(started, "the bot to open the game's window", guard=alive)
     window = wait(lambda: next((w for w in display.windows(game) if display.window_name(w) == "Tarvenka"), None),
                   "the game's window", guard=alive)
     wait(lambda: printed("trying again"), "the bot to wait for a game", guard=alive)
@@ -148,8 +151,8 @@ def play(display, action, output):
     display.save_png(SHOT)
     display.xdo("windowactivate", "--sync", window, timeout=10)
     display.xdo("key", "--clearmodifiers", "alt+F4")
-    wait(lambda: action.poll() is not None, "the action to end once the window is closed", timeout=15)
-    wait(lambda: not running(bot), "the bot to end once the window is closed", timeout=10)
+    wait(lambda: action.poll() is not None, "the bot to end once the window is closed", timeout=15)
+    wait(lambda: not running(game), "the game to end once its window is closed", timeout=10)
 
 
 def main():

@@ -172,6 +172,25 @@ TEST_F(BotAgainstTheProgram, GivesUpWhenNobodyHostsInTime) {
   EXPECT_TRUE(Contains(Bot.Err(), "cannot connect to 127.0.0.1")) << Bot.Err();
 }
 
+// The window that --game opens is a program of its own: once it has ended,
+// the bot that waits for the game goes too. A program that ends at once
+// stands in for a window the player closes: the bot itself, without arguments.
+TEST(BotGame, GoesWhenTheGameItOpenedHasEnded) {
+  const std::string Port = std::to_string(FreePort());
+  const TRun Run = RunBot(std::string("--game ") + BOT_PATH + " --connect 127.0.0.1 --retry-s 60 --port " + Port);
+  EXPECT_EQ(Run.Status, 3) << Run.Err;
+  EXPECT_TRUE(Contains(Run.Err, "tarvenka-bot: choose --host or --connect ADDRESS")) << "it was started: " << Run.Err;
+  EXPECT_TRUE(Contains(Run.Err, "tarvenka-bot: the game's window was closed")) << Run.Err;
+  EXPECT_FALSE(Contains(Run.Out, "RESULT"));
+}
+
+TEST(BotErrors, AGameThatCannotBeStartedIsReported) {
+  const TRun Run = RunBot("--game /no/such/Tarvenka --connect 127.0.0.1 --retry-s 60");
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_TRUE(Contains(Run.Err, "tarvenka-bot: cannot start the game's window /no/such/Tarvenka")) << Run.Err;
+  EXPECT_FALSE(Contains(Run.Out, "Connecting"));
+}
+
 TEST(BotErrors, ARefusedConnectionIsReported) {
   const int Port = FreePort();
   const TRun Run = RunBot("--connect 127.0.0.1 --port " + std::to_string(Port));

@@ -53,12 +53,13 @@ TEST(BotOptions, DefaultsPlayAtAPersonsPace) {
   EXPECT_EQ(Parsed.Options->DelayMs, 600);
   EXPECT_EQ(Parsed.Options->RevealMs, 3000);
   EXPECT_EQ(Parsed.Options->MaxTurns, 0);
+  EXPECT_EQ(Parsed.Options->Game, "");
 }
 
 TEST(BotOptions, EveryOptionReachesItsField) {
   const TParsedOptions Parsed = ParseOptions(
       Split("--connect 192.168.1.10 --port 999 --seed 18446744073709551615 --show --level hard --think-ms 250 "
-            "--retry-s 90 --delay-ms 0 --reveal-ms 60000 --max-turns 300"));
+            "--retry-s 90 --delay-ms 0 --reveal-ms 60000 --max-turns 300 --game /opt/games/Tarvenka"));
   ASSERT_TRUE(Parsed.Options) << Parsed.Error;
   const TBotOptions& Options = *Parsed.Options;
   EXPECT_EQ(Options.Seed, 18446744073709551615ull);
@@ -69,6 +70,7 @@ TEST(BotOptions, EveryOptionReachesItsField) {
   EXPECT_EQ(Options.DelayMs, 0);
   EXPECT_EQ(Options.RevealMs, 60000);
   EXPECT_EQ(Options.MaxTurns, 300);
+  EXPECT_EQ(Options.Game, "/opt/games/Tarvenka");
   for (const auto& [Name, Level] : {std::pair{"easy", TLevel::Easy}, std::pair{"normal", TLevel::Normal},
                                     std::pair{"random", TLevel::Random}, std::pair{"greedy", TLevel::Greedy}})
     EXPECT_EQ(ParseOptions(Split(std::string("--host --level ") + Name)).Options->Level, Level) << Name;
@@ -82,7 +84,7 @@ TEST(BotOptions, HelpWinsOverEverythingElse) {
   }
   const std::string Usage = UsageText();
   for (const char* Option :
-       {"--connect", "--host", "--port", "--level", "--think-ms", "--retry-s", "--seed", "--show", "--help"})
+       {"--connect", "--host", "--port", "--level", "--think-ms", "--retry-s", "--game", "--seed", "--show", "--help"})
     EXPECT_NE(Usage.find(Option), std::string::npos) << Option;
 }
 
@@ -124,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBad{"--host --think-ms 1s", "--think-ms needs milliseconds from 1 to 60000, not \"1s\""},
         TBad{"--connect 127.0.0.1 --retry-s 86401", "--retry-s needs seconds from 1 to 86400, not \"86401\""},
         TBad{"--host --retry-s 30", "--retry-s goes with --connect only"},
+        TBad{"--host --game", "--game needs a value"}, TBad{"--host --game=", "--game needs the game's program"},
         TBad{"--host --delay-ms 60001", "--delay-ms needs milliseconds from 0 to 60000, not \"60001\""},
         TBad{"--host --reveal-ms fast", "--reveal-ms needs milliseconds from 0 to 60000, not \"fast\""},
         TBad{"--host --max-turns 0", "--max-turns needs a number of turns from 1 up, not \"0\""},

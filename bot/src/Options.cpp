@@ -125,6 +125,10 @@ TParsedOptions ParseOptions(const std::vector<std::string>& Args) {
         else
           Error = "--retry-s needs seconds from 1 to 86400, not " + Quoted(Text);
       }
+    } else if (Name == "--game") {
+      Error = Value(Text);
+      if (!Error && Text.empty()) Error = "--game needs the game's program";
+      Options.Game = Text;
     } else if (Name == "--delay-ms" || Name == "--reveal-ms") {
       Error = Value(Text);
       if (!Error) {
@@ -175,6 +179,9 @@ and click )" +
   --think-ms N       how long the hard level thinks per move (default 1000)
   --retry-s N        with --connect, keep trying for up to N seconds until
                      the game is hosted
+  --game PROGRAM     open the game's window PROGRAM first, and end when it
+                     is closed (with --connect and --retry-s: one click to
+                     play against the computer)
   --seed N           play a reproducible game
   --show             show the bot's own window
   --help             print this help
@@ -185,8 +192,9 @@ For matches between bots (the levels random and greedy are baselines):
   --max-turns N      after N own turns the game ends as a draw
 
 The bot prints the result as a line RESULT WIN, RESULT LOSS or RESULT DRAW.
-Exit status: 0 the game ended, 1 bad arguments, 2 no connection,
-3 the opponent left before the end, 4 the bot could not play on.
+Exit status: 0 the game ended, 1 bad arguments or a --game that cannot be
+started, 2 no connection, 3 the opponent left before the end (or closed the
+window that --game opened), 4 the bot could not play on.
 )";
 }
 

@@ -42,6 +42,10 @@ TSeat::TSeat(const TBotOptions& Options) : FOptions(Options) {
 void TSeat::Say(const std::string& Line) const { std::cout << Line << std::endl; }
 
 int TSeat::Play() {
+  if (!FOptions.Game.empty() && !FGame.Start(FOptions.Game)) {
+    std::cerr << "tarvenka-bot: cannot start the game's window " << FOptions.Game << std::endl;
+    return 1;
+  }
   if (!FOptions.Show) RunWithoutDisplay();
   // A person closes every box at once; our own attacks reveal for as long as asked.
   TSeams Seams;
@@ -192,6 +196,10 @@ void TSeat::Tick() {
   if (FResult != TResult::None) {
     FTimer->SetEnabled(false);
     Application.Terminate();
+    return;
+  }
+  if (!FOptions.Game.empty() && !FGame.Running()) {
+    Finish(TResult::OpponentLeft, "the game's window was closed");
     return;
   }
   if (TClock::now() < FNextAt) return;

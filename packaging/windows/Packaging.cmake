@@ -20,10 +20,22 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_PACKAGE_NAME Tarvenka)
 set(CPACK_NSIS_DISPLAY_NAME Tarvenka)
 set(CPACK_NSIS_CONTACT "${CPACK_PACKAGE_CONTACT}")
-# The Start menu entry "Tarvenka", beside the uninstaller's, in the folder the
-# user chose ($MUI_TEMP when uninstalling); a shortcut shows its program's icon.
-set(CPACK_NSIS_CREATE_ICONS_EXTRA "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Tarvenka.lnk\" \"$INSTDIR\\Tarvenka.exe\"")
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Tarvenka.lnk\"")
+# The Start menu entries "Tarvenka" and "Hra proti počítači", beside the
+# uninstaller's, in the folder the user chose ($MUI_TEMP when uninstalling);
+# a shortcut shows its program's icon. The second opens the game's window
+# through the bot, which waits to join and goes when the window is closed;
+# its console starts minimized, out of the player's way.
+set(TARVENKA_AGAINST_COMPUTER "Hra proti počítači.lnk")
+string(CONCAT CPACK_NSIS_CREATE_ICONS_EXTRA
+       "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Tarvenka.lnk\" \"$INSTDIR\\Tarvenka.exe\"\n"
+       "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\${TARVENKA_AGAINST_COMPUTER}\" \"$INSTDIR\\tarvenka-bot.exe\" "
+       "'--game \"$INSTDIR\\Tarvenka.exe\" --connect 127.0.0.1 --retry-s 3600 --level normal' "
+       "\"$INSTDIR\\Tarvenka.exe\" 0 SW_SHOWMINIMIZED")
+string(CONCAT CPACK_NSIS_DELETE_ICONS_EXTRA
+       "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Tarvenka.lnk\"\n"
+       "Delete \"$SMPROGRAMS\\$MUI_TEMP\\${TARVENKA_AGAINST_COMPUTER}\"")
+# The script holds Czech letters.
+set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS /INPUTCHARSET UTF8)
 set(CPACK_NSIS_INSTALLED_ICON_NAME Tarvenka.exe)
 set(CPACK_NSIS_MUI_ICON ${TARVENKA_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${TARVENKA_ICON})

@@ -26,6 +26,7 @@ struct TBotOptions {
   int DelayMs = 600;    // before each click on the board
   int RevealMs = 3000;  // how long our attack shows the attacked piece
   int MaxTurns = 0;     // own turns before the game counts as a draw; 0: no cap
+  std::string Game;     // the game's window to open first; the bot goes when it is closed
 };
 
 struct TParsedOptions {

@@ -11,6 +11,7 @@
 #include "bot/Memory.h"
 #include "bot/Options.h"
 #include "bot/Strategy.h"
+#include "vcl/Companion.h"
 
 class TTimer;
 
@@ -71,6 +72,7 @@ private:
   std::vector<double> FDecisionMs;
   std::vector<double> FDecisionCpuMs;
   bool FRedialing = false;
+  TCompanion FGame;
   TClock::time_point FGiveUpAt;
 };
 
