@@ -166,7 +166,8 @@ TEST(EasyLevel, ForgetsAStrongerPieceItSawWhereTheNormalLevelDoesNot) {
   // Our captain beside an "x" that showed itself a general; the rest are
   // shooters and the flag, so a piece not remembered looks like an easy
   // catch. Enough of our pieces can move for the beginner to stay careless.
-  TView View = Position(WithHome({"xxxxxxxxx.", "", "", "", "", "....x.....", "....7.....", "", "", ".4.4.5.6.6"}));
+  TView View = Position(
+      WithHome({"xxxxxxxxx.", "", "", "", "", "....x.....", "....7.....", "", "", ".4.4.5.6.6", "4.4.4....."}));
   CountEnemy(View, {{'8', 1}, {'4', 8}, {'V', 1}});
   TMemory Memory;
   Memory.Notes[At(5, 4)] = {'8', true, 0};
