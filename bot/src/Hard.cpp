@@ -17,8 +17,9 @@ namespace {
 // The normal player's best few are searched; the rest rarely win out.
 constexpr int MaxCandidates = 12;
 constexpr int MinSamples = 16;
-// Evaluations of an action on a drawn position per millisecond, measured on
-// one core of the development machine in the opening, where they cost most.
+// Evaluations of an action on a drawn position per millisecond, measured
+// once in processor time on one core of the development machine (busy with
+// other work at the time), with both armies in contact across the middle.
 constexpr long long EvaluationsPerMs = 450;
 constexpr int Batch = 16;
 // The search stops early once the leader is this many standard errors ahead.
