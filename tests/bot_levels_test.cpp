@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "Sampler.h"
@@ -214,6 +215,22 @@ TEST(EveryLevel, KeepsItsLastPieceThatCanMove) {
     for (std::uint64_t Seed = 1; Seed <= 10; ++Seed) {
       const TAction Action = DecideOrFail(Level, View, TMemory{}, Seed);
       EXPECT_FALSE(Action.Attacks()) << "level " << int(Level) << ", seed " << Seed;
+    }
+}
+
+TEST(EveryLevel, AttacksWithItsLastPieceWhatCanOnlyBeMinefieldsOrTheFlag) {
+  // The opponent's one piece that may move has shown itself by moving, so
+  // the pieces that never moved are minefields and the flag: our last
+  // miner may attack them without risk.
+  TView View =
+      Position({"xxxx......", "..2.......", "", "", "", "", ".........x", "", "", "", "MM........", "VMMMMMM..."});
+  CountEnemy(View, {{'7', 1}, {'M', 3}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(6, 9)] = {0, true, 0};
+  for (const TLevel Level : Thinking)
+    for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+      const TAction Action = DecideOrFail(Level, View, Memory, Seed);
+      EXPECT_TRUE(Action.Attacks()) << "level " << int(Level) << ", seed " << Seed;
     }
 }
 
