@@ -161,6 +161,22 @@ TEST(HardLevel, TheSameSeedAndWorkGiveTheSameDecision) {
     EXPECT_EQ(DecideOrFail(TLevel::Hard, View, Memory, Seed), DecideOrFail(TLevel::Hard, View, Memory, Seed));
 }
 
+TEST(HardLevel, GoesToMeetAMinerOnItsWayToTheFlag) {
+  // A miner that has shown itself is four turns from clearing a way to our
+  // flag; a known 5 that our 6 could hunt instead stands the other way.
+  TView View =
+      Position({"xxxxxx....", "", "", "", ".........x", "", "", "", "x.......6.", "", "....M.....", "...MVM...."});
+  CountEnemy(View, {{'5', 1}, {'2', 1}, {'M', 5}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(8, 0)] = {'2', true, 0};
+  Memory.Notes[At(4, 9)] = {'5', true, 0};
+  const auto Distance = [](int Cell) { return std::max(std::abs(RowOf(Cell) - 8), ColOf(Cell)); };
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
+    EXPECT_LT(Distance(Action.To), Distance(Action.From)) << Seed;
+  }
+}
+
 // ---------------------------------------------------------------- easy
 
 TEST(EasyLevel, ForgetsAStrongerPieceItSawWhereTheNormalLevelDoesNot) {
