@@ -227,7 +227,7 @@ TEST(EveryLevel, KeepsItsLastPieceThatCanMove) {
   TView View =
       Position({"xxxxxxxxx.", "", "", "", "", "", "....x.....", "....5.....", "", "", "MM........", "1MMMVMMM.."});
   CountEnemy(View, {{'4', 1}, {'M', 8}, {'V', 1}});
-  for (const TLevel Level : Thinking)
+  for (const TLevel Level : {TLevel::Easy, TLevel::Normal, TLevel::Hard, TLevel::Random, TLevel::Greedy})
     for (std::uint64_t Seed = 1; Seed <= 10; ++Seed) {
       const TAction Action = DecideOrFail(Level, View, TMemory{}, Seed);
       EXPECT_FALSE(Action.Attacks()) << "level " << int(Level) << ", seed " << Seed;

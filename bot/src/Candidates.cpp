@@ -54,6 +54,15 @@ int FreeMovers(const TView& View) {
   return Count;
 }
 
+void KeepLastMover(const TView& View, const TMemory& Memory, std::vector<TAction>& Actions) {
+  // Without a piece that can move the game ends as a draw: the last one
+  // does not gamble itself away.
+  if (FreeMovers(View) == 1)
+    KeepIfAny(Actions, [&](const TAction& Action) {
+      return !Action.Attacks() || !MayFall(View.Cells[Action.From], Action.Target, View, Memory);
+    });
+}
+
 std::vector<TAction> Candidates(const TView& View, const TMemory& Memory) {
   std::vector<TAction> Actions = LegalActions(View);
   if (!Memory.Steps.empty()) {
@@ -62,12 +71,7 @@ std::vector<TAction> Candidates(const TView& View, const TMemory& Memory) {
       return !Action.Moves() || Memory.PairCount(Last, {Action.From, Action.To}) < 2;
     });
   }
-  // Without a piece that can move the game ends as a draw: the last one
-  // does not gamble itself away.
-  if (FreeMovers(View) == 1)
-    KeepIfAny(Actions, [&](const TAction& Action) {
-      return !Action.Attacks() || !MayFall(View.Cells[Action.From], Action.Target, View, Memory);
-    });
+  KeepLastMover(View, Memory, Actions);
   return Actions;
 }
 
