@@ -1,8 +1,10 @@
 // The hard level searches over what it cannot see. It draws positions of
 // the hidden kinds that fit all it knows, plays each candidate action on
 // every drawn position by the combat rules, lets the opponent answer with
-// the attack that would hurt most, and keeps the action with the best
-// average, plus the normal player's pull towards the next targets.
+// the attack that would hurt most, counts the pieces a few turns from our
+// flag, and keeps the action with the best average, plus the normal
+// player's pull towards the next targets and a pull of defenders towards
+// pieces on their way to our flag.
 #include <algorithm>
 #include <array>
 #include <cmath>
