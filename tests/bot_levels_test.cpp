@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "Sampler.h"
@@ -160,13 +161,30 @@ TEST(HardLevel, TheSameSeedAndWorkGiveTheSameDecision) {
     EXPECT_EQ(DecideOrFail(TLevel::Hard, View, Memory, Seed), DecideOrFail(TLevel::Hard, View, Memory, Seed));
 }
 
+TEST(HardLevel, GoesToMeetAMinerOnItsWayToTheFlag) {
+  // A miner that has shown itself is four turns from clearing a way to our
+  // flag; a known 5 that our 6 could hunt instead stands the other way.
+  TView View =
+      Position({"xxxxxx....", "", "", "", ".........x", "", "", "", "x.......6.", "", "....M.....", "...MVM...."});
+  CountEnemy(View, {{'5', 1}, {'2', 1}, {'M', 5}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(8, 0)] = {'2', true, 0};
+  Memory.Notes[At(4, 9)] = {'5', true, 0};
+  const auto Distance = [](int Cell) { return std::max(std::abs(RowOf(Cell) - 8), ColOf(Cell)); };
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
+    EXPECT_LT(Distance(Action.To), Distance(Action.From)) << Seed;
+  }
+}
+
 // ---------------------------------------------------------------- easy
 
 TEST(EasyLevel, ForgetsAStrongerPieceItSawWhereTheNormalLevelDoesNot) {
   // Our captain beside an "x" that showed itself a general; the rest are
   // shooters and the flag, so a piece not remembered looks like an easy
   // catch. Enough of our pieces can move for the beginner to stay careless.
-  TView View = Position(WithHome({"xxxxxxxxx.", "", "", "", "", "....x.....", "....7.....", "", "", ".4.4.5.6.6"}));
+  TView View = Position(
+      WithHome({"xxxxxxxxx.", "", "", "", "", "....x.....", "....7.....", "", "", ".4.4.5.6.6", "4.4.4....."}));
   CountEnemy(View, {{'8', 1}, {'4', 8}, {'V', 1}});
   TMemory Memory;
   Memory.Notes[At(5, 4)] = {'8', true, 0};
@@ -209,10 +227,26 @@ TEST(EveryLevel, KeepsItsLastPieceThatCanMove) {
   TView View =
       Position({"xxxxxxxxx.", "", "", "", "", "", "....x.....", "....5.....", "", "", "MM........", "1MMMVMMM.."});
   CountEnemy(View, {{'4', 1}, {'M', 8}, {'V', 1}});
-  for (const TLevel Level : Thinking)
+  for (const TLevel Level : {TLevel::Easy, TLevel::Normal, TLevel::Hard, TLevel::Random, TLevel::Greedy})
     for (std::uint64_t Seed = 1; Seed <= 10; ++Seed) {
       const TAction Action = DecideOrFail(Level, View, TMemory{}, Seed);
       EXPECT_FALSE(Action.Attacks()) << "level " << int(Level) << ", seed " << Seed;
+    }
+}
+
+TEST(EveryLevel, AttacksWithItsLastPieceWhatCanOnlyBeMinefieldsOrTheFlag) {
+  // The opponent's one piece that may move has shown itself by moving, so
+  // the pieces that never moved are minefields and the flag: our last
+  // miner may attack them without risk.
+  TView View =
+      Position({"xxxx......", "..2.......", "", "", "", "", ".........x", "", "", "", "MM........", "VMMMMMM..."});
+  CountEnemy(View, {{'7', 1}, {'M', 3}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(6, 9)] = {0, true, 0};
+  for (const TLevel Level : Thinking)
+    for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+      const TAction Action = DecideOrFail(Level, View, Memory, Seed);
+      EXPECT_TRUE(Action.Attacks()) << "level " << int(Level) << ", seed " << Seed;
     }
 }
 

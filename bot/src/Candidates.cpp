@@ -7,14 +7,28 @@ namespace bot {
 
 namespace {
 
+// Could a piece that has never moved still be one that may move? Not when
+// the pieces seen moving account for every one the counters leave.
+bool StillMayMove(const TView& View, const TMemory& Memory) {
+  int Movers = 0;
+  for (const TPieceKind& Kind : PieceKinds) Movers += IsMovable(Kind.Symbol) ? View.EnemyLeft(Kind.Symbol) : 0;
+  for (int i = 0; i < int(BoardSize); ++i)
+    if (View.Cells[i] == EnemyCell &&
+        (IsMovable(Memory.Notes[i].Kind) || (!Memory.Notes[i].Kind && Memory.Notes[i].Moved)))
+      --Movers;
+  return Movers > 0;
+}
+
 // Can our piece fall when it attacks the "x" on Target? Only kinds that fit
 // what we know of it count.
 bool MayFall(char Ours, int Target, const TView& View, const TMemory& Memory) {
   const TEnemyNote& Note = Memory.Notes[Target];
+  const bool Still = !Note.Kind && !Note.Moved;
   for (const TPieceKind& Kind : PieceKinds) {
     const char Theirs = Kind.Symbol;
     if (Note.Kind ? Theirs != Note.Kind : View.EnemyLeft(Theirs) == 0) continue;
     if (!Note.Kind && Note.Moved && !IsMovable(Theirs)) continue;
+    if (Still && IsMovable(Theirs) && !StillMayMove(View, Memory)) continue;
     if (!Note.Kind && Note.MinRank && Theirs < Note.MinRank) continue;
     const TOutcome Outcome = AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(Theirs));
     if (Outcome == TOutcome::AttackerRemoved || Outcome == TOutcome::BothRemoved) return true;
@@ -40,6 +54,15 @@ int FreeMovers(const TView& View) {
   return Count;
 }
 
+void KeepLastMover(const TView& View, const TMemory& Memory, std::vector<TAction>& Actions) {
+  // Without a piece that can move the game ends as a draw: the last one
+  // does not gamble itself away.
+  if (FreeMovers(View) == 1)
+    KeepIfAny(Actions, [&](const TAction& Action) {
+      return !Action.Attacks() || !MayFall(View.Cells[Action.From], Action.Target, View, Memory);
+    });
+}
+
 std::vector<TAction> Candidates(const TView& View, const TMemory& Memory) {
   std::vector<TAction> Actions = LegalActions(View);
   if (!Memory.Steps.empty()) {
@@ -48,12 +71,7 @@ std::vector<TAction> Candidates(const TView& View, const TMemory& Memory) {
       return !Action.Moves() || Memory.PairCount(Last, {Action.From, Action.To}) < 2;
     });
   }
-  // Without a piece that can move the game ends as a draw: the last one
-  // does not gamble itself away.
-  if (FreeMovers(View) == 1)
-    KeepIfAny(Actions, [&](const TAction& Action) {
-      return !Action.Attacks() || !MayFall(View.Cells[Action.From], Action.Target, View, Memory);
-    });
+  KeepLastMover(View, Memory, Actions);
   return Actions;
 }
 

@@ -1,6 +1,6 @@
 // The easy level: the normal player's judgement, but it forgets what it saw,
 // leaves its pieces where they may be taken and wavers between actions of
-// nearly the same worth. It still stops a hidden piece at its flag and
+// nearly the same worth. It still stops a hidden piece at its flag, and
 // minds its last few pieces that can move.
 #include "Smart.h"
 
@@ -10,9 +10,9 @@ namespace {
 
 // How much a beginner's judgement wavers, in piece worth.
 constexpr double Waver = 1.5;
-// With this few pieces that can move, carelessness would end the game as a
-// draw: even a beginner holds on to them.
-constexpr int Careful = 4;
+// With this few pieces that can move, carelessness would soon end the game
+// as a draw: even a beginner holds on to them.
+constexpr int Careful = 8;
 
 bool EnemyAround(const TView& View, int Cell) {
   for (const int n : AllNeighbours(Cell))

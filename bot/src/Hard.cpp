@@ -1,9 +1,12 @@
 // The hard level searches over what it cannot see. It draws positions of
 // the hidden kinds that fit all it knows, plays each candidate action on
 // every drawn position by the combat rules, lets the opponent answer with
-// the attack that would hurt most, and keeps the action with the best
-// average, plus the normal player's pull towards the next targets.
+// the attack that would hurt most, counts the pieces a few turns from our
+// flag, and keeps the action with the best average, plus the normal
+// player's pull towards the next targets and a pull of defenders towards
+// pieces on their way to our flag.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "Sampler.h"
@@ -17,15 +20,17 @@ namespace {
 // The normal player's best few are searched; the rest rarely win out.
 constexpr int MaxCandidates = 12;
 constexpr int MinSamples = 16;
-// Evaluations of an action on a drawn position per millisecond, measured on
-// one core of the development machine in the opening, where they cost most.
-constexpr long long EvaluationsPerMs = 450;
+// Evaluations of an action on a drawn position per millisecond, measured
+// once in processor time on one core of the development machine: about 460
+// with both armies in contact across the middle, fewer where the opponent
+// has many attacks to weigh, so that the costliest decisions stay in budget.
+constexpr long long EvaluationsPerMs = 350;
 constexpr int Batch = 16;
 // The search stops early once the leader is this many standard errors ahead.
 constexpr double Certain = 3.5;
 // An opponent does not always see the attack that hurts most.
-constexpr double ReplyWeight = 0.45;
-constexpr double LaterWeight = 0.2;
+constexpr double ReplyWeight = 1.0;
+constexpr double LaterWeight = 0.35;
 // What we win back after the opponent's attack counts less: the opponent
 // may see it coming, and we do not know its kinds as the drawn position does.
 constexpr double RecaptureShare = 0.7;
@@ -34,6 +39,23 @@ constexpr double FlagReplyShare = 0.5;
 // A game that ends because one side cannot move is a draw: worse than
 // playing on for the win.
 constexpr double DrawWorth = -40;
+// An enemy piece two or three turns from taking our flag, as a share of the
+// flag's worth: the one-turn threats are the opponent's reply.
+constexpr std::array<double, 4> FlagDangerByTurns = {0, 0, 0.12, 0.04};
+// Miners are the only way through minefields, and the game drifts towards
+// its last few pieces: the fewer of a kind that wins, the more each is worth.
+constexpr double MinerStake = 6;
+constexpr double MoverStake = 10;
+constexpr int Unreachable = 1000;
+// How far ahead the defence looks, in the turns an enemy piece needs to take
+// our flag, and how much a defender's step towards it counts.
+constexpr int DefenceTurns = 8;
+constexpr double DefenceShare = 0.5;
+constexpr double DefenceDecay = 0.8;
+// A kind seen is worth a little in itself, and a share of what we may take
+// once we know it: the opponent may move it away first.
+constexpr double SeenWorth = 0.3;
+constexpr double ProbeShare = 0.6;
 
 // One drawn position: both sides' kinds.
 struct TBoard {
@@ -45,12 +67,12 @@ struct TBoard {
 
 class TSearch {
 public:
-  TSearch(const TView& View, const TMemory& Memory) : FView(View), FMemory(Memory), FSmart(View, Memory) {}
+  TSearch(const TView& View, const TMemory& Memory);
 
   // What the action is worth on this drawn position.
   double Play(const TAction& Action, TBoard Board) const;
-  double Positional(const TAction& Action) const { return FSmart.Positional(Action); }
-  double Score(const TAction& Action) const { return FSmart.Score(Action); }
+  double Positional(const TAction& Action) const { return FSmart.Positional(Action) + Defence(Action); }
+  double Score(const TAction& Action) const { return FSmart.Score(Action) + Defence(Action); }
 
 private:
   double Exposure(const TBoard& Board) const;
@@ -59,6 +81,11 @@ private:
   double Recapture(const TBoard& Board, int Cell) const;
   double AttackGain(char Ours, char Theirs) const;
   double ReplyGain(char Theirs, char Ours) const;
+  double FlagDanger(const TBoard& Board) const;
+  double Defence(const TAction& Action) const;
+  void FlagDistances(bool Miner, std::array<int, BoardSize>& Turns) const;
+  double OurWorth(char Symbol) const { return FOurWorth[KindOf(Symbol)]; }
+  double TheirWorth(char Symbol) const { return FTheirWorth[KindOf(Symbol)]; }
   bool Free(const TBoard& Board, int Cell) const {
     return !Board.Ours[Cell] && !Board.Theirs[Cell] && FView.Cells[Cell] != LakeCell;
   }
@@ -66,7 +93,109 @@ private:
   const TView& FView;
   const TMemory& FMemory;
   TSmart FSmart;
+  std::array<double, KindCount> FOurWorth{};
+  std::array<double, KindCount> FTheirWorth{};
+  int FOurFlag = -1;
+  // Turns a piece on each cell needs to take our flag, as a miner and as any other.
+  std::array<int, BoardSize> FMinerTurns{};
+  std::array<int, BoardSize> FOtherTurns{};
+  struct TThreat {
+    int Cell;
+    double Weight;
+  };
+  std::vector<TThreat> FThreats;  // enemy pieces on their way to our flag
 };
+
+TSearch::TSearch(const TView& View, const TMemory& Memory) : FView(View), FMemory(Memory), FSmart(View, Memory) {
+  int OurMiners = 0, OurMovers = 0;
+  for (int i = 0; i < int(BoardSize); ++i) {
+    OurMiners += View.Cells[i] == '2';
+    OurMovers += View.IsOwnMovable(i);
+    if (View.Cells[i] == 'V') FOurFlag = i;
+  }
+  bool FlagWalled = false;
+  if (FOurFlag >= 0)
+    for (const int n : SideNeighbours(FOurFlag)) FlagWalled |= View.Cells[n] == 'M';
+  for (int k = 0; k < KindCount; ++k) {
+    const char Symbol = SymbolOf(k);
+    FOurWorth[k] = FSmart.OurWorth(Symbol) + (IsMovable(Symbol) ? MoverStake / std::max(1, OurMovers) : 0);
+    FTheirWorth[k] = FSmart.TheirWorth(Symbol);
+  }
+  if (View.EnemyLeft('M') > 0) FOurWorth[KindOf('2')] += MinerStake / std::max(1, OurMiners);
+  if (FlagWalled) FTheirWorth[KindOf('2')] += MinerStake / std::max(1, View.EnemyLeft('2'));
+  FlagDistances(true, FMinerTurns);
+  FlagDistances(false, FOtherTurns);
+  // A piece that has moved may be a miner, as likely as the counters say.
+  int TheirMovers = 0;
+  for (int k = 0; k < KindCount; ++k) TheirMovers += IsMovable(SymbolOf(k)) ? View.EnemyLeft(SymbolOf(k)) : 0;
+  const double MinerChance = TheirMovers ? double(View.EnemyLeft('2')) / TheirMovers : 0;
+  for (int i = 0; i < int(BoardSize); ++i) {
+    const TEnemyNote& Note = Memory.Notes[i];
+    if (View.Cells[i] != EnemyCell || !(Note.Moved || IsMovable(Note.Kind))) continue;
+    const double Chance = Note.Kind ? 1.0 : MinerChance;
+    const int Turns = !Note.Kind || Note.Kind == '2' ? FMinerTurns[i] : FOtherTurns[i];
+    if (Turns <= DefenceTurns)
+      FThreats.push_back({i, DefenceShare * Chance * FSmart.FlagWorth() * std::pow(DefenceDecay, Turns - 1)});
+  }
+}
+
+// The pull of our pieces that beat a miner towards the pieces on their way
+// to our flag: a defender must be near before the last minefield falls.
+double TSearch::Defence(const TAction& Action) const {
+  if (!Action.Moves() || FView.Cells[Action.From] < '3') return 0;
+  const auto Near = [](int From, int To) {
+    return std::pow(DefenceDecay, std::max(std::abs(RowOf(From) - RowOf(To)), std::abs(ColOf(From) - ColOf(To))));
+  };
+  double Pull = 0;
+  for (const TThreat& Threat : FThreats)
+    Pull += Threat.Weight * (Near(Action.To, Threat.Cell) - Near(Action.From, Threat.Cell));
+  return Pull;
+}
+
+// Steps to a cell beside our flag, over land and our pieces that may move
+// away; a minefield stops all but a miner, which spends a turn to clear it.
+// The step onto the flag's side and the attack share a turn.
+void TSearch::FlagDistances(bool Miner, std::array<int, BoardSize>& Turns) const {
+  Turns.fill(Unreachable);
+  if (FOurFlag < 0) return;
+  std::array<int, BoardSize> Cost{};
+  for (int i = 0; i < int(BoardSize); ++i)
+    Cost[i] = FView.Cells[i] == LakeCell || FView.Cells[i] == 'V' ? Unreachable
+              : FView.Cells[i] == 'M'                             ? (Miner ? 2 : Unreachable)
+                                                                  : 1;
+  std::array<int, BoardSize> Steps;
+  Steps.fill(Unreachable);
+  std::vector<int> Open;
+  for (const int n : SideNeighbours(FOurFlag))
+    if (Cost[n] < Unreachable) {
+      Steps[n] = 0;
+      Open.push_back(n);
+    }
+  // Few cells and small costs: relaxing until nothing changes is quick enough.
+  while (!Open.empty()) {
+    std::vector<int> Next;
+    for (const int c : Open)
+      for (const int n : AllNeighbours(c))
+        if (Cost[c] < Unreachable && Steps[c] + Cost[c] < Steps[n] && FView.Cells[n] != LakeCell) {
+          Steps[n] = Steps[c] + Cost[c];
+          Next.push_back(n);
+        }
+    Open = std::move(Next);
+  }
+  for (int i = 0; i < int(BoardSize); ++i) Turns[i] = Steps[i] >= Unreachable ? Unreachable : std::max(1, Steps[i]);
+}
+
+// The pieces that may take our flag within a few turns, by their drawn kinds.
+double TSearch::FlagDanger(const TBoard& Board) const {
+  double Danger = 0;
+  for (int Cell = 0; Cell < int(BoardSize); ++Cell) {
+    const char Theirs = Board.Theirs[Cell];
+    if (!IsMovable(Theirs)) continue;
+    const int Turns = Theirs == '2' ? FMinerTurns[Cell] : FOtherTurns[Cell];
+    if (Turns < int(FlagDangerByTurns.size())) Danger += FlagDangerByTurns[std::size_t(Turns)];
+  }
+  return Danger * FSmart.FlagWorth();
+}
 
 double TSearch::Play(const TAction& Action, TBoard Board) const {
   const char Ours = Board.Ours[Action.From];
@@ -85,34 +214,36 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
     switch (AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(Theirs))) {
       case TOutcome::FlagTaken: return FSmart.FlagWorth();
       case TOutcome::AttackerWins:
-        Value += FSmart.TheirWorth(Theirs) + FSmart.Guarding(Action.Target);
+        Value += TheirWorth(Theirs) + FSmart.Guarding(Action.Target);
         Remove(false, Action.Target);
         break;
       case TOutcome::BothRemoved:
-        Value += FSmart.TheirWorth(Theirs) + FSmart.Guarding(Action.Target) - FSmart.OurWorth(Ours);
+        Value += TheirWorth(Theirs) + FSmart.Guarding(Action.Target) - OurWorth(Ours);
         Remove(false, Action.Target);
         Remove(true, Action.To);
         break;
       case TOutcome::AttackerRemoved:
-        // What we learn of a piece not seen before is worth a little.
-        if (!FMemory.Notes[Action.Target].Kind) Value += 0.3 + 0.12 * FSmart.TheirWorth(Theirs);
-        Value -= FSmart.OurWorth(Ours);
+        Value -= OurWorth(Ours);
         Remove(true, Action.To);
+        // A piece not seen before shows its kind: a probe pays when one of
+        // ours that beats it stands by.
+        if (!FMemory.Notes[Action.Target].Kind)
+          Value += SeenWorth + ProbeShare * std::max(0.0, Recapture(Board, Action.Target));
         break;
     }
     if (Board.OurMovers == 0 || !TheyCanMove(Board)) return Value + DrawWorth;
   }
-  return Value - Exposure(Board);
+  return Value - Exposure(Board) - FlagDanger(Board);
 }
 
 double TSearch::AttackGain(char Ours, char Theirs) const {
   switch (AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(Theirs))) {
     case TOutcome::FlagTaken: return FSmart.FlagWorth();
-    case TOutcome::AttackerWins: return FSmart.TheirWorth(Theirs);
-    case TOutcome::BothRemoved: return FSmart.TheirWorth(Theirs) - FSmart.OurWorth(Ours);
+    case TOutcome::AttackerWins: return TheirWorth(Theirs);
+    case TOutcome::BothRemoved: return TheirWorth(Theirs) - OurWorth(Ours);
     case TOutcome::AttackerRemoved: break;
   }
-  return -FSmart.OurWorth(Ours);
+  return -OurWorth(Ours);
 }
 
 // The game's own test: a piece that may move with a cell beside it, corners
@@ -131,11 +262,11 @@ double TSearch::ReplyGain(char Theirs, char Ours) const {
   if (!IsMovable(Theirs)) return 0;
   switch (AttackOutcome(static_cast<unsigned char>(Theirs), static_cast<unsigned char>(Ours))) {
     case TOutcome::FlagTaken: return FlagReplyShare * FSmart.FlagWorth();
-    case TOutcome::AttackerWins: return FSmart.OurWorth(Ours);
-    case TOutcome::BothRemoved: return FSmart.OurWorth(Ours) - FSmart.TheirWorth(Theirs);
+    case TOutcome::AttackerWins: return OurWorth(Ours);
+    case TOutcome::BothRemoved: return OurWorth(Ours) - TheirWorth(Theirs);
     case TOutcome::AttackerRemoved: break;
   }
-  return -FSmart.TheirWorth(Theirs);
+  return -TheirWorth(Theirs);
 }
 
 // What the opponent's attacks next turn may cost us: the one that hurts
@@ -210,13 +341,15 @@ struct TTally {
   double Error(int n) const { return std::sqrt(std::max(0.0, Squares / n - Mean(n) * Mean(n)) / n); }
 };
 
-// The normal player's best few, in its order.
+// The normal player's best few, in its order, and every attack: the normal
+// player undervalues what an attack shows.
 std::vector<TAction> Shortlist(const TSearch& Search, std::vector<TAction> Actions) {
   std::vector<std::pair<double, std::size_t>> Scored;
   for (std::size_t i = 0; i < Actions.size(); ++i) Scored.emplace_back(-Search.Score(Actions[i]), i);
   std::ranges::stable_sort(Scored);
   std::vector<TAction> Short;
-  for (std::size_t i = 0; i < Scored.size() && int(i) < MaxCandidates; ++i) Short.push_back(Actions[Scored[i].second]);
+  for (std::size_t i = 0; i < Scored.size(); ++i)
+    if (int(i) < MaxCandidates || Actions[Scored[i].second].Attacks()) Short.push_back(Actions[Scored[i].second]);
   return Short;
 }
 

@@ -54,15 +54,18 @@ int Guard(TGrid& Grid, int d, int c, int Mines) {
   return Mines;
 }
 
-TGrid SmartLayout(TRng& Rng) {
+// A beginner (Guarded false) hides the flag at the back but spreads the
+// minefields without a ring round it.
+TGrid SmartLayout(TRng& Rng, bool Guarded, bool Decoyed) {
   TGrid Grid{};
   // The flag mostly in the back row, in any column, behind a ring of minefields.
   const int FlagDepth = std::uniform_real_distribution<>(0, 1)(Rng) < 0.8 ? 0 : 1;
   const int FlagCol = std::uniform_int_distribution<>(0, BoardCols - 1)(Rng);
   Grid[FlagDepth][FlagCol] = 'V';
-  int Mines = Guard(Grid, FlagDepth, FlagCol, int(std::ranges::count(SetupOrder, 'M')));
+  int Mines = int(std::ranges::count(SetupOrder, 'M'));
+  if (Guarded) Mines = Guard(Grid, FlagDepth, FlagCol, Mines);
   // Sometimes a second ring round some other piece, to look like a flag.
-  if (std::uniform_real_distribution<>(0, 1)(Rng) < 0.6) {
+  if (Guarded && (Decoyed || std::uniform_real_distribution<>(0, 1)(Rng) < 0.6)) {
     std::vector<int> Far;
     for (int c = 0; c < BoardCols; ++c)
       if (std::abs(c - FlagCol) >= 3 && Free(Grid, 0, c)) Far.push_back(c);
@@ -98,7 +101,7 @@ TGrid RandomLayout(TRng& Rng) {
 
 std::vector<int> PlanSetup(TLevel Level, TSide Side, TRng& Rng) {
   const bool Baseline = Level == TLevel::Random || Level == TLevel::Greedy;
-  const TGrid Grid = Baseline ? RandomLayout(Rng) : SmartLayout(Rng);
+  const TGrid Grid = Baseline ? RandomLayout(Rng) : SmartLayout(Rng, Level != TLevel::Easy, Level == TLevel::Hard);
   std::map<char, std::vector<int>> CellsOf;
   for (int d = 0; d < HomeRowCount; ++d)
     for (int c = 0; c < BoardCols; ++c) CellsOf[Grid[d][c]].push_back(CellIndex(RowAtDepth(Side, d), c));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Smart.h"
+
 namespace bot {
 
 namespace {
@@ -27,16 +29,23 @@ std::vector<TAction> Continuations(const std::vector<TAction>& Actions, const TA
   return Result;
 }
 
-std::optional<TAction> DecideRandom(const TView& View, TRng& Rng) {
-  const std::vector<TAction> Actions = LegalActions(View);
+// Even the baselines keep their last piece that can move.
+std::vector<TAction> Playable(const TView& View, const TMemory& Memory) {
+  std::vector<TAction> Actions = LegalActions(View);
+  KeepLastMover(View, Memory, Actions);
+  return Actions;
+}
+
+std::optional<TAction> DecideRandom(const TView& View, const TMemory& Memory, TRng& Rng) {
+  const std::vector<TAction> Actions = Playable(View, Memory);
   if (Actions.empty()) return std::nullopt;
   const TAction First = PickOne(FirstChoices(Actions), Rng);
   if (!First.Moves()) return First;
   return PickOne(Continuations(Actions, First), Rng);
 }
 
-std::optional<TAction> DecideGreedy(const TView& View, TRng& Rng) {
-  const std::vector<TAction> Actions = LegalActions(View);
+std::optional<TAction> DecideGreedy(const TView& View, const TMemory& Memory, TRng& Rng) {
+  const std::vector<TAction> Actions = Playable(View, Memory);
   std::vector<TAction> Attacks, Forward;
   for (const TAction& Action : Actions) {
     if (!Action.Moves())
@@ -47,7 +56,7 @@ std::optional<TAction> DecideGreedy(const TView& View, TRng& Rng) {
       Forward.push_back(Action);
   }
   if (!Attacks.empty()) return PickOne(Attacks, Rng);
-  if (Forward.empty()) return DecideRandom(View, Rng);
+  if (Forward.empty()) return DecideRandom(View, Memory, Rng);
   const TAction Step = PickOne(Forward, Rng);
   // Beside an "x" after the step: attack it.
   std::vector<TAction> Then = Continuations(Actions, Step);
@@ -70,8 +79,8 @@ std::optional<TAction> Decide(TLevel Level, const TView& View, const TMemory& Me
   switch (Level) {
     case TLevel::Easy: return DecideEasy(View, Memory, Rng);
     case TLevel::Hard: return DecideHard(View, Memory, Rng, Work);
-    case TLevel::Random: return DecideRandom(View, Rng);
-    case TLevel::Greedy: return DecideGreedy(View, Rng);
+    case TLevel::Random: return DecideRandom(View, Memory, Rng);
+    case TLevel::Greedy: return DecideGreedy(View, Memory, Rng);
     case TLevel::Normal: break;
   }
   return DecideNormal(View, Memory, Rng);
