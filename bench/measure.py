@@ -28,7 +28,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-from xharness import BUTTON_SERVER, EDIT_PORT, SETUP_ORDER, Display, cell_centre, free_port, missing, stop
+from xharness import BUTTON_SERVER, EDIT_PORT, SETUP_ORDER, Display, cell_centre, free_port, libx11, missing, stop
 
 QUIET_MS = 300
 SAMPLE_S = 0.001
@@ -131,20 +131,10 @@ class XDisplay:
     DamageReportNonEmpty = 3
 
     def __init__(self, display):
-        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11 = libx11()
         self.xtst = ctypes.CDLL("libXtst.so.6")
         self.xdamage = ctypes.CDLL("libXdamage.so.1")
         x = self.x11
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-        x.XConnectionNumber.argtypes = [ctypes.c_void_p]
-        x.XPending.argtypes = [ctypes.c_void_p]
-        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-        x.XFlush.argtypes = [ctypes.c_void_p]
-        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                    ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]

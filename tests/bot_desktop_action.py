@@ -21,7 +21,7 @@ import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-from xharness import Display, Failure, die_with_parent, missing, stop, wait
+from xharness import Display, Failure, die_with_parent, missing, start_window_manager, stop, wait
 
 TOOLS = ("Xvfb", "xdotool", "openbox", "xprop", "import")
 ACTION = "[Desktop Action against-computer]"
@@ -96,21 +96,6 @@ def running(pid):
             return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
     except OSError:
         return False
-
-
-def start_window_manager(display, tmp):
-    env = dict(display.env, XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_CACHE_HOME=os.path.join(tmp, "cache"))
-    with open(os.path.join(tmp, "openbox.log"), "w") as log:
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL, stdout=log,
-                              stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-
-    def ready():
-        done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True,
-                              text=True, timeout=10)
-        return "window id" in done.stdout
-
-    wait(ready, "openbox to manage the screen")
-    return wm
 
 
 def play(display, action, output):

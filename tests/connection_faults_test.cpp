@@ -24,6 +24,17 @@ void ExpectResetReported(const std::vector<std::string>& Messages, const std::st
   EXPECT_TRUE(At[1].starts_with("Chyba soketu " + std::to_string(ConnectionResetError) + ": ")) << At[1];
 }
 
+// The server's opponent leaves, and the player joins the game that Other
+// hosts, as client, while the server still listens.
+void LeaveAndJoinAsClient(ScriptedPeer& Opponent, TListener& Other) {
+  Opponent.Close();
+  ASSERT_TRUE(WaitUntil(ButtonsEnabled));
+  ASSERT_TRUE(Other.Listen());
+  Form1->Edit1->SetText(std::to_string(Other.Port()));
+  Form1->Edit2->SetText("127.0.0.1");
+  Form1->Button2->Click();
+}
+
 class ServerPeerResets : public ServerTest, public ::testing::WithParamInterface<TPhase> {};
 
 TEST_P(ServerPeerResets, IsAnErrorAndTheRolesCanBeChosenAgain) {
@@ -147,14 +158,8 @@ TEST_F(PlayingServerTest, NothingIsTakenInOnceTheLossNoticeHasEndedTheGame) {
 TEST_F(ServerTest, WithBothRolesActiveTheSetupGoesOnInTheServersRows) {
   PlaceAll(8, 20);
   Join(Client);
-  Client.Close();
-  ASSERT_TRUE(WaitUntil(ButtonsEnabled));
-
   TListener Other;
-  ASSERT_TRUE(Other.Listen());
-  Form1->Edit1->SetText(std::to_string(Other.Port()));
-  Form1->Edit2->SetText("127.0.0.1");
-  Form1->Button2->Click();
+  ASSERT_NO_FATAL_FAILURE(LeaveAndJoinAsClient(Client, Other));
   ASSERT_TRUE(WaitUntil([] { return Form1->ClientSocket1->Active(); }));
   ASSERT_TRUE(Form1->ServerSocket1->Active());
 
@@ -171,14 +176,8 @@ TEST_F(ServerTest, WithBothRolesActiveTheSetupGoesOnInTheServersRows) {
 TEST_F(ServerTest, AfterTheOpponentLeftAClientConnectionTakesTheClientBranch) {
   PlaceAll(8);
   Join(Client);
-  Client.Close();
-  ASSERT_TRUE(WaitUntil(ButtonsEnabled));
-
   TListener Other;
-  ASSERT_TRUE(Other.Listen());
-  Form1->Edit1->SetText(std::to_string(Other.Port()));
-  Form1->Edit2->SetText("127.0.0.1");
-  Form1->Button2->Click();
+  ASSERT_NO_FATAL_FAILURE(LeaveAndJoinAsClient(Client, Other));
   const std::unique_ptr<ScriptedPeer> Host = Other.Accept();
   ASSERT_NE(Host, nullptr);
   ASSERT_TRUE(WaitUntil([] { return Form1->ClientSocket1->Active(); }));

@@ -101,6 +101,40 @@ def lock_owner(number):
         return None
 
 
+def libx11():
+    """libX11 with the prototypes that the watchers of the root window call."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+    x.XPending.argtypes = [ctypes.c_void_p]
+    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    return x
+
+
+def start_window_manager(display, tmp):
+    # Its own empty configuration folder: the packaged defaults, never a user's.
+    env = dict(display.env, XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_CACHE_HOME=os.path.join(tmp, "cache"))
+    with open(os.path.join(tmp, "openbox.log"), "w") as log:
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                              stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+
+    def ready():
+        if wm.poll() is not None:
+            raise Failure(f"openbox ended with exit code {wm.returncode}")
+        done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True,
+                              text=True, timeout=10)
+        return "window id" in done.stdout
+
+    wait(ready, "openbox to manage the screen")
+    return wm
+
+
 class Display:
     """A private Xvfb, and what xdotool and ImageMagick do on it."""
 

@@ -20,7 +20,7 @@ import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from xharness import Display, Failure, die_with_parent, missing, stop, wait
+from xharness import Display, Failure, die_with_parent, missing, start_window_manager, stop, wait
 
 FRAME_ORIGIN = (236, 131)
 SHOT = "/tmp/e2e_window_frame.png"
@@ -51,24 +51,6 @@ def geometry(display, window):
     fields = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Border width")
     x, y, w, h, border = (int(re.search(rf"{field}:\s*(-?\d+)", info).group(1)) for field in fields)
     return x - border, y - border, w + 2 * border, h + 2 * border
-
-
-def start_window_manager(display, tmp):
-    # Its own empty configuration folder: the packaged defaults, never a user's.
-    env = dict(display.env, XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_CACHE_HOME=os.path.join(tmp, "cache"))
-    with open(os.path.join(tmp, "openbox.log"), "w") as log:
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL, stdout=log,
-                              stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-
-    def ready():
-        if wm.poll() is not None:
-            raise Failure(f"openbox ended with exit code {wm.returncode}")
-        done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=display.env, capture_output=True,
-                              text=True, timeout=10)
-        return "window id" in done.stdout
-
-    wait(ready, "openbox to manage the screen")
-    return wm
 
 
 def check_place(display, program):
