@@ -177,6 +177,21 @@ TEST(HardLevel, GoesToMeetAMinerOnItsWayToTheFlag) {
   }
 }
 
+TEST(HardLevel, KeepsAGuardByItsFlag) {
+  // Our one cadet stands two steps from our flag, beside miners that cannot
+  // guard it; a shooter that showed itself could be taken after one step
+  // away from the flag.
+  TView View =
+      Position({"xxxxxx....", "", "", "", "", "", "", "", ".......x..", "..........", "22....6...", "22.MVM...."});
+  CountEnemy(View, {{'4', 1}, {'3', 2}, {'2', 2}, {'M', 1}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(8, 7)] = {'4', true, 0};
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
+    EXPECT_LE(KingSteps(Action.From == At(10, 6) ? Action.To : At(10, 6), At(11, 4)), 2) << Seed;
+  }
+}
+
 // ---------------------------------------------------------------- easy
 
 TEST(EasyLevel, ForgetsAStrongerPieceItSawWhereTheNormalLevelDoesNot) {

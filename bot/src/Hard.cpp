@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "Sampler.h"
 #include "Smart.h"
@@ -44,7 +45,7 @@ constexpr double DrawWorth = -40;
 constexpr std::array<double, 4> FlagDangerByTurns = {0, 0, 0.12, 0.04};
 // Miners are the only way through minefields, and the game drifts towards
 // its last few pieces: the fewer of a kind that wins, the more each is worth.
-constexpr double MinerStake = 6;
+constexpr double MinerStake = 20;
 constexpr double MoverStake = 10;
 constexpr int Unreachable = 1000;
 // How far ahead the defence looks, in the turns an enemy piece needs to take
@@ -56,6 +57,14 @@ constexpr double DefenceDecay = 0.8;
 // once we know it: the opponent may move it away first.
 constexpr double SeenWorth = 0.3;
 constexpr double ProbeShare = 0.6;
+// A piece that stays by our flag stops the miners that come for it late
+// in the game: the first such guard is worth much, a second less. Only a
+// kind that beats the usual raider counts.
+constexpr double FirstGuard = 25;
+constexpr double SecondGuard = 10;
+constexpr int GuardReach = 2;
+constexpr char GuardMin = '5';
+constexpr char GuardMax = '8';
 
 // One drawn position: both sides' kinds.
 struct TBoard {
@@ -82,6 +91,7 @@ private:
   double AttackGain(char Ours, char Theirs) const;
   double ReplyGain(char Theirs, char Ours) const;
   double FlagDanger(const TBoard& Board) const;
+  double Guards(const TBoard& Board) const;
   double Defence(const TAction& Action) const;
   void FlagDistances(bool Miner, std::array<int, BoardSize>& Turns) const;
   double OurWorth(char Symbol) const { return FOurWorth[KindOf(Symbol)]; }
@@ -143,9 +153,7 @@ TSearch::TSearch(const TView& View, const TMemory& Memory) : FView(View), FMemor
 // to our flag: a defender must be near before the last minefield falls.
 double TSearch::Defence(const TAction& Action) const {
   if (!Action.Moves() || FView.Cells[Action.From] < '3') return 0;
-  const auto Near = [](int From, int To) {
-    return std::pow(DefenceDecay, std::max(std::abs(RowOf(From) - RowOf(To)), std::abs(ColOf(From) - ColOf(To))));
-  };
+  const auto Near = [](int From, int To) { return std::pow(DefenceDecay, KingSteps(From, To)); };
   double Pull = 0;
   for (const TThreat& Threat : FThreats)
     Pull += Threat.Weight * (Near(Action.To, Threat.Cell) - Near(Action.From, Threat.Cell));
@@ -233,7 +241,18 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
     }
     if (Board.OurMovers == 0 || !TheyCanMove(Board)) return Value + DrawWorth;
   }
-  return Value - Exposure(Board) - FlagDanger(Board);
+  return Value - Exposure(Board) - FlagDanger(Board) + Guards(Board);
+}
+
+// Our guards by the flag, the nearest two, within a king's two steps of it.
+double TSearch::Guards(const TBoard& Board) const {
+  if (FOurFlag < 0) return 0;
+  int Count = 0;
+  for (int Cell = 0; Cell < int(BoardSize); ++Cell) {
+    const char Ours = Board.Ours[Cell];
+    if (Ours >= GuardMin && Ours <= GuardMax && KingSteps(Cell, FOurFlag) <= GuardReach) ++Count;
+  }
+  return (Count >= 1 ? FirstGuard : 0) + (Count >= 2 ? SecondGuard : 0);
 }
 
 double TSearch::AttackGain(char Ours, char Theirs) const {

@@ -163,10 +163,7 @@ int TSmart::StepsTo(int Enemy, int Cell) const {
   return Best;
 }
 
-int TSmart::FlagDistanceOf(int Cell) const {
-  return FOurFlag < 0 ? Far
-                      : std::max(std::abs(RowOf(Cell) - RowOf(FOurFlag)), std::abs(ColOf(Cell) - ColOf(FOurFlag)));
-}
+int TSmart::FlagDistanceOf(int Cell) const { return FOurFlag < 0 ? Far : KingSteps(Cell, FOurFlag); }
 
 double TSmart::Guarding(int Enemy) const {
   // A hidden piece that comes near our flag is worth stopping, the more the nearer.

@@ -1,5 +1,6 @@
 #include "game/Geometry.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 bool IsLake(int Row, int Col) { return Row >= 4 && Row <= 7 && (Col == 2 || Col == 3 || Col == 6 || Col == 7); }
@@ -20,3 +21,5 @@ TNeighbours::TNeighbours(int Cell, std::span<const TStep> Steps) {
 }
 
 bool SideBySide(int A, int B) { return std::abs(RowOf(A) - RowOf(B)) + std::abs(ColOf(A) - ColOf(B)) == 1; }
+
+int KingSteps(int A, int B) { return std::max(std::abs(RowOf(A) - RowOf(B)), std::abs(ColOf(A) - ColOf(B))); }

@@ -51,3 +51,5 @@ private:
 inline TNeighbours SideNeighbours(int Cell) { return {Cell, SideSteps}; }
 inline TNeighbours AllNeighbours(int Cell) { return {Cell, NeighbourSteps}; }
 bool SideBySide(int A, int B);
+// Single steps a piece needs from A to B over an empty board, diagonals included.
+int KingSteps(int A, int B);
