@@ -4,7 +4,9 @@
 // the attack that would hurt most, counts the pieces a few turns from our
 // flag, and keeps the action with the best average, plus the normal
 // player's pull towards the next targets and a pull of defenders towards
-// pieces on their way to our flag.
+// pieces on their way to our flag. Games are decided late, when a miner
+// clears the last minefield by a flag: so it keeps guards by its own flag
+// and holds its last miners dear.
 #include <algorithm>
 #include <array>
 #include <cmath>
