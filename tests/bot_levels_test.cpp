@@ -249,6 +249,23 @@ TEST(EveryLevel, KeepsItsLastPieceThatCanMove) {
     }
 }
 
+TEST(EveryThinkingLevel, RepeatsAStepRatherThanGambleItsLastPieceThatCanMove) {
+  // Our last piece that may move, walled in by our minefields but for one
+  // cell, has gone back and forth three times; the one action that repeats
+  // nothing is an attack on a piece that may be the stronger one.
+  TView View = Position({"xxxxxxxxxx", "", "", "", "", "", "", "", "", "MxM.......", "M5M.......", "M.MMV....."});
+  CountEnemy(View, {{'6', 1}, {'4', 1}, {'M', 8}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(9, 1)] = {0, true, 0};
+  for (int Round = 0; Round < 3; ++Round) {
+    Memory.Steps.emplace_back(At(10, 1), At(11, 1));
+    Memory.Steps.emplace_back(At(11, 1), At(10, 1));
+  }
+  for (const TLevel Level : Thinking)
+    for (std::uint64_t Seed = 1; Seed <= 5; ++Seed)
+      EXPECT_FALSE(DecideOrFail(Level, View, Memory, Seed).Attacks()) << "level " << int(Level) << ", seed " << Seed;
+}
+
 TEST(EveryLevel, AttacksWithItsLastPieceWhatCanOnlyBeMinefieldsOrTheFlag) {
   // The opponent's one piece that may move has shown itself by moving, so
   // the pieces that never moved are minefields and the flag: our last

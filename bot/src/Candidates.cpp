@@ -65,13 +65,15 @@ void KeepLastMover(const TView& View, const TMemory& Memory, std::vector<TAction
 
 std::vector<TAction> Candidates(const TView& View, const TMemory& Memory) {
   std::vector<TAction> Actions = LegalActions(View);
+  // First the last mover's safety: a step played twice before is better
+  // than a gamble that may end the game as a draw.
+  KeepLastMover(View, Memory, Actions);
   if (!Memory.Steps.empty()) {
     const auto Last = Memory.Steps.back();
     KeepIfAny(Actions, [&](const TAction& Action) {
       return !Action.Moves() || Memory.PairCount(Last, {Action.From, Action.To}) < 2;
     });
   }
-  KeepLastMover(View, Memory, Actions);
   return Actions;
 }
 
