@@ -170,7 +170,7 @@ TEST(HardLevel, GoesToMeetAMinerOnItsWayToTheFlag) {
   TMemory Memory;
   Memory.Notes[At(8, 0)] = {'2', true, 0};
   Memory.Notes[At(4, 9)] = {'5', true, 0};
-  const auto Distance = [](int Cell) { return std::max(std::abs(RowOf(Cell) - 8), ColOf(Cell)); };
+  const auto Distance = [](int Cell) { return KingSteps(Cell, At(8, 0)); };
   for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
     const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
     EXPECT_LT(Distance(Action.To), Distance(Action.From)) << Seed;

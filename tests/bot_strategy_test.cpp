@@ -82,7 +82,7 @@ TEST(BotActions, ScoutRunsOverLakesAndStopsAtPieces) {
   // The shooter only steps, diagonals included.
   for (const TAction& Action : Actions) {
     if (Action.From == At(8, 8)) {
-      EXPECT_LE(std::max(std::abs(RowOf(Action.To) - 8), std::abs(ColOf(Action.To) - 8)), 1);
+      EXPECT_LE(KingSteps(Action.To, At(8, 8)), 1);
     }
   }
 }
