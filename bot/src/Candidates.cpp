@@ -54,20 +54,21 @@ int FreeMovers(const TView& View) {
   return Count;
 }
 
-void KeepLastMover(const TView& View, const TMemory& Memory, std::vector<TAction>& Actions) {
+std::vector<TAction> Playable(const TView& View, const TMemory& Memory) {
+  std::vector<TAction> Actions = LegalActions(View);
   // Without a piece that can move the game ends as a draw: the last one
   // does not gamble itself away.
   if (FreeMovers(View) == 1)
     KeepIfAny(Actions, [&](const TAction& Action) {
       return !Action.Attacks() || !MayFall(View.Cells[Action.From], Action.Target, View, Memory);
     });
+  return Actions;
 }
 
 std::vector<TAction> Candidates(const TView& View, const TMemory& Memory) {
-  std::vector<TAction> Actions = LegalActions(View);
   // First the last mover's safety: a step played twice before is better
   // than a gamble that may end the game as a draw.
-  KeepLastMover(View, Memory, Actions);
+  std::vector<TAction> Actions = Playable(View, Memory);
   if (!Memory.Steps.empty()) {
     const auto Last = Memory.Steps.back();
     KeepIfAny(Actions, [&](const TAction& Action) {

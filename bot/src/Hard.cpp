@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 
 #include "Sampler.h"
 #include "Smart.h"
@@ -246,7 +245,7 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
   return Value - Exposure(Board) - FlagDanger(Board) + Guards(Board);
 }
 
-// Our guards by the flag, the nearest two, within a king's two steps of it.
+// Up to two guards count, each within a king's two steps of our flag.
 double TSearch::Guards(const TBoard& Board) const {
   if (FOurFlag < 0) return 0;
   int Count = 0;
@@ -410,6 +409,7 @@ std::optional<TAction> DecideHard(const TView& View, const TMemory& Memory, TRng
   const int Samples = std::max(MinSamples, Work / int(Actions.size()));
   std::vector<TTally> Tallies(Actions.size());
   std::vector<double> Pulls;
+  Pulls.reserve(Actions.size());
   for (const TAction& Action : Actions) Pulls.push_back(Search.Positional(Action));
   int Drawn = 0;
   while (Drawn < Samples) {

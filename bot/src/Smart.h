@@ -80,8 +80,8 @@ int FreeMovers(const TView& View);
 // twice already, and an attack that may cost our last piece that can move.
 std::vector<TAction> Candidates(const TView& View, const TMemory& Memory);
 
-// Drops the attacks that may cost our last piece that can move, unless
-// nothing else is left.
-void KeepLastMover(const TView& View, const TMemory& Memory, std::vector<TAction>& Actions);
+// Every legal action but an attack that may cost our last piece that can
+// move, unless nothing else is left; even the baselines keep to it.
+std::vector<TAction> Playable(const TView& View, const TMemory& Memory);
 
 }  // namespace bot

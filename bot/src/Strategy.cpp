@@ -29,13 +29,6 @@ std::vector<TAction> Continuations(const std::vector<TAction>& Actions, const TA
   return Result;
 }
 
-// Even the baselines keep their last piece that can move.
-std::vector<TAction> Playable(const TView& View, const TMemory& Memory) {
-  std::vector<TAction> Actions = LegalActions(View);
-  KeepLastMover(View, Memory, Actions);
-  return Actions;
-}
-
 std::optional<TAction> DecideRandom(const TView& View, const TMemory& Memory, TRng& Rng) {
   const std::vector<TAction> Actions = Playable(View, Memory);
   if (Actions.empty()) return std::nullopt;
