@@ -8,6 +8,7 @@
 #include <iostream>
 #include <numeric>
 #include <thread>
+#include <utility>
 
 #include "game/Texts.h"
 #include "game/Unit2.h"
@@ -33,7 +34,9 @@ const char* Named(TResult Result) {
 
 }  // namespace
 
-TSeat::TSeat(const TBotOptions& Options) : FOptions(Options) {
+TSeat::TSeat(const TBotOptions& Options) : TSeat(Options, StyleOf(Options.Level, Options.ThinkMs)) {}
+
+TSeat::TSeat(const TBotOptions& Options, TStyle Style) : FOptions(Options), FStyle(std::move(Style)) {
   FSeed = Options.Seed ? *Options.Seed : std::random_device{}();
   FRng.seed(FSeed);
   FSide = Options.Mode == TMode::Host ? TSide::Server : TSide::Client;
@@ -58,7 +61,7 @@ int TSeat::Play() {
   } Unseat;
   Application.Initialize();
   Application.CreateForm(Form1);
-  FSetup = PlanSetup(FOptions.Level, FSide, FRng);
+  FSetup = FStyle.Setup(FSide, FRng);
   TakeRole();
   FTimer = new TTimer(Form1);
   FTimer->SetInterval(unsigned(std::clamp(FOptions.DelayMs / 10, 1, 50)));
@@ -267,7 +270,7 @@ void TSeat::PlayTurn() {
     }
   const auto Started = TClock::now();
   const std::clock_t CpuStarted = std::clock();
-  FAction = Decide(FOptions.Level, View, FMemory, FRng, SearchWorkFor(FOptions.ThinkMs));
+  FAction = FStyle.Decide(View, FMemory, FRng);
   FDecisionMs.push_back(std::chrono::duration<double, std::milli>(TClock::now() - Started).count());
   FDecisionCpuMs.push_back(1000.0 * double(std::clock() - CpuStarted) / CLOCKS_PER_SEC);
   if (!FAction) {

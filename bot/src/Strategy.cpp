@@ -79,4 +79,12 @@ std::optional<TAction> Decide(TLevel Level, const TView& View, const TMemory& Me
   return DecideNormal(View, Memory, Rng);
 }
 
+TStyle StyleOf(TLevel Level, int ThinkMs) {
+  const int Work = SearchWorkFor(ThinkMs);
+  return {[Level](TSide Side, TRng& Rng) { return PlanSetup(Level, Side, Rng); },
+          [Level, Work](const TView& View, const TMemory& Memory, TRng& Rng) {
+            return Decide(Level, View, Memory, Rng, Work);
+          }};
+}
+
 }  // namespace bot

@@ -22,6 +22,7 @@ enum class TResult { None, Win, Loss, Draw, TurnCap, OpponentLeft, NoConnection,
 class TSeat {
 public:
   explicit TSeat(const TBotOptions& Options);
+  TSeat(const TBotOptions& Options, TStyle Style);
   // Plays one game to its end; returns the exit status.
   int Play();
 
@@ -47,6 +48,7 @@ private:
   int ExitStatus() const;
 
   TBotOptions FOptions;
+  TStyle FStyle;
   TSide FSide = TSide::Server;
   TRng FRng;
   std::uint64_t FSeed = 0;

@@ -2,6 +2,7 @@
 // Decisions from what a person sees: the view and the memory, never the
 // board image. The same view, memory, random state and amount of search
 // give the same decision.
+#include <functional>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -43,5 +44,14 @@ std::optional<TAction> Decide(TLevel Level, const TView& View, const TMemory& Me
 std::optional<TAction> DecideNormal(const TView& View, const TMemory& Memory, TRng& Rng);
 std::optional<TAction> DecideEasy(const TView& View, const TMemory& Memory, TRng& Rng);
 std::optional<TAction> DecideHard(const TView& View, const TMemory& Memory, TRng& Rng, int Work);
+
+// A way of playing: where our pieces go, and each turn's action.
+struct TStyle {
+  std::function<std::vector<int>(TSide, TRng&)> Setup;
+  std::function<std::optional<TAction>(const TView&, const TMemory&, TRng&)> Decide;
+};
+
+// A level as a style; the hard level searches as much as fits ThinkMs.
+TStyle StyleOf(TLevel Level, int ThinkMs);
 
 }  // namespace bot

@@ -1,0 +1,127 @@
+#include "Arena.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "bot/Memory.h"
+#include "game/Combat.h"
+#include "game/Texts.h"
+#include "game/Unit2.h"
+
+namespace bot::pool {
+
+namespace {
+
+constexpr int Nobody = -1;
+
+struct TReferee {
+  std::array<char, BoardSize> Kind{};
+  std::array<int, BoardSize> Owner{};
+
+  TReferee() { Owner.fill(Nobody); }
+
+  // What side S's window shows.
+  TView ViewOf(int S) const {
+    TView View = BlankView(S == 0 ? TSide::Server : TSide::Client);
+    View.Counters.fill(0);
+    for (int i = 0; i < int(BoardSize); ++i) {
+      if (Owner[i] == Nobody) continue;
+      View.Cells[i] = Owner[i] == S ? Kind[i] : EnemyCell;
+      if (Owner[i] != S) ++View.Counters[std::size_t(KindIndex(static_cast<unsigned char>(Kind[i])))];
+    }
+    View.Status = YourTurn;
+    return View;
+  }
+
+  // The game's own test when a board comes in: a piece that may move with a
+  // cell beside it, corners and lakes included, that holds none of ours.
+  bool CanMove(int S) const {
+    for (int i = 0; i < int(BoardSize); ++i)
+      if (Owner[i] == S && IsMovable(Kind[i]))
+        for (const int n : AllNeighbours(i))
+          if (Owner[n] != S) return true;
+    return false;
+  }
+
+  bool Place(int S, const std::vector<int>& Clicks) {
+    const TSide Side = S == 0 ? TSide::Server : TSide::Client;
+    if (Clicks.size() != SetupOrder.size() || std::set<int>(Clicks.begin(), Clicks.end()).size() != Clicks.size())
+      return false;
+    for (std::size_t k = 0; k < Clicks.size(); ++k) {
+      const int Cell = Clicks[k];
+      if (Cell < 0 || Cell >= int(BoardSize) || !IsHomeRow(Side, RowOf(Cell))) return false;
+      Kind[Cell] = SetupOrder[k];
+      Owner[Cell] = S;
+    }
+    return true;
+  }
+
+  void Remove(int Cell) {
+    Kind[Cell] = 0;
+    Owner[Cell] = Nobody;
+  }
+};
+
+}  // namespace
+
+TArenaGame PlayArena(const TStyle& Host, const TStyle& Guest, std::uint64_t HostSeed, std::uint64_t GuestSeed,
+                     int MaxTurns) {
+  const std::array<const TStyle*, 2> Styles = {&Host, &Guest};
+  std::array<TRng, 2> Rngs = {TRng(HostSeed), TRng(GuestSeed)};
+  std::array<TMemory, 2> Memories;
+  TReferee Referee;
+  TArenaGame Game;
+  for (int S = 0; S < 2; ++S)
+    if (!Referee.Place(S, Styles[S]->Setup(S == 0 ? TSide::Server : TSide::Client, Rngs[S]))) {
+      Game.End = TEnd::Illegal;
+      Game.Winner = 1 - S;
+      Game.Why = "a setup outside the home rows";
+      return Game;
+    }
+  // The guest sees the host's setup before the host's first move.
+  Memories[1].Start(Referee.ViewOf(1));
+  for (int S = 0;; S = 1 - S) {
+    if (Game.Turns >= 2 * MaxTurns) return Game;
+    const TView View = Referee.ViewOf(S);
+    Memories[S].OpponentPlayed(View);
+    const std::optional<TAction> Action = Styles[S]->Decide(View, Memories[S], Rngs[S]);
+    const std::vector<TAction> Legal = LegalActions(View);
+    if (!Action || std::ranges::find(Legal, *Action) == Legal.end()) {
+      Game.End = TEnd::Illegal;
+      Game.Winner = 1 - S;
+      Game.Why = Action ? "an illegal action" : "no action, yet a piece can move";
+      return Game;
+    }
+    ++Game.Turns;
+    if (Action->Moves()) {
+      Referee.Kind[Action->To] = Referee.Kind[Action->From];
+      Referee.Owner[Action->To] = S;
+      Referee.Remove(Action->From);
+    }
+    if (Action->Attacks()) {
+      Memories[S].Revealed(Action->Target, Referee.Kind[Action->Target]);
+      switch (AttackOutcome(static_cast<unsigned char>(Referee.Kind[Action->To]),
+                            static_cast<unsigned char>(Referee.Kind[Action->Target]))) {
+        case TOutcome::FlagTaken:
+          Game.End = TEnd::FlagTaken;
+          Game.Winner = S;
+          return Game;
+        case TOutcome::AttackerWins: Referee.Remove(Action->Target); break;
+        case TOutcome::BothRemoved:
+          Referee.Remove(Action->Target);
+          Referee.Remove(Action->To);
+          break;
+        case TOutcome::AttackerRemoved: Referee.Remove(Action->To); break;
+      }
+    }
+    Memories[S].OwnTurnEnded(*Action, Referee.ViewOf(S));
+    if (!Referee.CanMove(1 - S)) {
+      Game.End = TEnd::Stuck;
+      Game.Stuck = 1 - S;
+      return Game;
+    }
+  }
+}
+
+}  // namespace bot::pool

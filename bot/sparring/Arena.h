@@ -1,0 +1,26 @@
+#pragma once
+// Games between two styles in one process, many times faster than over the
+// wire: a referee holds both armies and shows each side what its window
+// would show. For tuning; the figures that count are played over the wire.
+#include <cstdint>
+#include <string>
+
+#include "bot/Strategy.h"
+
+namespace bot::pool {
+
+enum class TEnd { FlagTaken, Stuck, TurnCap, Illegal };
+
+struct TArenaGame {
+  TEnd End = TEnd::TurnCap;
+  int Winner = -1;  // 0 the host, 1 the guest, -1 a draw
+  int Stuck = -1;   // after TEnd::Stuck: the side that could not move
+  int Turns = 0;    // both sides together
+  std::string Why;  // after TEnd::Illegal
+};
+
+// The host sets up on the last rows and moves first; MaxTurns caps each side.
+TArenaGame PlayArena(const TStyle& Host, const TStyle& Guest, std::uint64_t HostSeed, std::uint64_t GuestSeed,
+                     int MaxTurns);
+
+}  // namespace bot::pool
