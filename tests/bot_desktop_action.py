@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""The desktop entry's action "Hra proti počítači", end to end.
+"""The desktop entry's actions "Hra proti počítači", one for each level, end to end.
 
-On a private X display with openbox, the action's command line is run as the
-desktop would run it, with the built Tarvenka and tarvenka-bot first on the
-PATH. The game's window must open; Esc in it hosts on the window's default
+First the entry itself: it lists the three actions easy, normal, hard, each
+named with its level, each running the same command but for its own --level.
+Then on a private X display with openbox, each action's command line is run
+as the desktop would run it, with the built Tarvenka and tarvenka-bot first on
+the PATH. The game's window must open; Esc in it hosts on the window's default
 port; the computer must join and place its pieces; closing the window as a
 person does (Alt+F4) must end the computer's side and the action too.
 
@@ -24,22 +26,43 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xharness import Display, Failure, die_with_parent, missing, start_window_manager, stop, wait
 
 TOOLS = ("Xvfb", "xdotool", "openbox", "xprop", "import")
-ACTION = "[Desktop Action against-computer]"
+MAIN = "Desktop Entry"
+# The actions against the computer in the menu's order: the action's id, its
+# --level, and the level's word in the English and the Czech name. The normal
+# level keeps the id that the single action had before there were three.
+ACTIONS = (
+    ("against-computer-easy", "easy", "easy", "lehká"),
+    ("against-computer", "normal", "normal", "střední"),
+    ("against-computer-hard", "hard", "hard", "těžká"),
+)
 DEFAULT_PORT = 1234
-SHOT = "/tmp/e2e_bot_desktop_action.png"
+SHOT = "/tmp/e2e_bot_desktop_action_{level}.png"
 
 
-def action_command(entry):
-    """The action's Exec line, split into arguments by the desktop entry's quoting rules."""
-    group, line = None, None
+def read_entry(entry):
+    """The entry's groups, each a dict of its keys; a group or key given twice is a fault of the entry."""
+    groups, group = {}, None
     with open(entry, encoding="utf-8") as lines:
-        for text in lines.read().splitlines():
-            if text.startswith("["):
-                group = text
-            elif group == ACTION and text.startswith("Exec="):
-                line = text[len("Exec="):]
-    if line is None:
-        raise Failure(f"{entry} has no Exec in {ACTION}")
+        for number, text in enumerate(lines.read().splitlines(), 1):
+            if not text.strip() or text.startswith("#"):
+                continue
+            if text.startswith("[") and text.endswith("]"):
+                group = text[1:-1]
+                if group in groups:
+                    raise Failure(f"{entry}:{number}: the group [{group}] comes twice")
+                groups[group] = {}
+            elif group is None or "=" not in text:
+                raise Failure(f"{entry}:{number}: not a key of a group: {text!r}")
+            else:
+                key, value = (part.strip() for part in text.split("=", 1))
+                if key in groups[group]:
+                    raise Failure(f"{entry}:{number}: the key {key} comes twice in [{group}]")
+                groups[group][key] = value
+    return groups
+
+
+def split_exec(line):
+    """An Exec value split into arguments by the desktop entry's quoting rules."""
     # First the escapes of a string value, then the quoting of the command line.
     value = line.replace("\\\\", "\0").replace("\0", "\\")
     args, word, quoted, started, i = [], "", False, False, 0
@@ -60,6 +83,38 @@ def action_command(entry):
     if word or started:
         args.append(word)
     return args
+
+
+def action_commands(entry):
+    """Each action's level and command line, in the menu's order, once the entry is found to offer
+    exactly the three levels, each named after its level and running one command but for --level."""
+    groups = read_entry(entry)
+    listed = [name for name in groups.get(MAIN, {}).get("Actions", "").split(";") if name]
+    wanted = [action for action, *_ in ACTIONS]
+    if listed != wanted:
+        raise Failure(f"{entry} lists the actions {listed}, not {wanted}")
+    commands, rest = [], {}
+    for action, level, english, czech in ACTIONS:
+        group = groups.get(f"Desktop Action {action}")
+        if group is None:
+            raise Failure(f"{entry} lists {action} but has no group [Desktop Action {action}]")
+        for key, name in (("Name", f"Play against the computer – {english}"),
+                          ("Name[cs]", f"Hra proti počítači – {czech}")):
+            if group.get(key) != name:
+                raise Failure(f"{action}: {key} is {group.get(key)!r}, not {name!r}")
+        if "Exec" not in group:
+            raise Failure(f"{action} has no Exec")
+        args = split_exec(group["Exec"])
+        levels = [i for i, arg in enumerate(args) if arg == "--level" or arg.startswith("--level=")]
+        if len(levels) != 1 or args[levels[0]] != "--level" or levels[0] + 1 >= len(args):
+            raise Failure(f"{action}: its Exec {args} gives the level other than as one '--level LEVEL'")
+        if args[levels[0] + 1] != level:
+            raise Failure(f"{action}: its Exec plays the level {args[levels[0] + 1]!r}, not {level!r}")
+        rest[action] = args[:levels[0]] + args[levels[0] + 2:]
+        commands.append((action, level, args))
+    if len({tuple(args) for args in rest.values()}) != 1:
+        raise Failure(f"the actions differ in more than --level: {rest}")
+    return commands
 
 
 def port_taken(port):
@@ -98,7 +153,7 @@ def running(pid):
         return False
 
 
-def play(display, action, output):
+def play(display, action, output, shot):
     def alive(what):
         if action.poll() is not None:
             raise Failure(f"the action ended (exit code {action.returncode}) while waiting for {what}")
@@ -133,44 +188,28 @@ def play(display, action, output):
     title = display.window_name(window)
     if title != "Tarvenka - Server":
         raise Failure(f"the window is titled {title!r}, not as a host")
-    display.save_png(SHOT)
+    display.save_png(shot)
     display.xdo("windowactivate", "--sync", window, timeout=10)
     display.xdo("key", "--clearmodifiers", "alt+F4")
     wait(lambda: action.poll() is not None, "the bot to end once the window is closed", timeout=15)
     wait(lambda: not running(game), "the game to end once its window is closed", timeout=10)
 
 
-def main():
-    absent = missing(TOOLS)
-    if absent:
-        print(f"SKIP: not installed: {', '.join(absent)}")
-        return 77
-    if port_taken(DEFAULT_PORT):
-        print(f"SKIP: port {DEFAULT_PORT}, the window's default, is taken on this machine")
-        return 77
-    game, bot, entry = (os.path.abspath(path) for path in sys.argv[1:4])
-    tmp = tempfile.mkdtemp(prefix="tarvenka_action_")
-    display = wm = action = None
+def run_action(display, programs, tmp, action_id, level, command):
+    """One action's command line run as the desktop runs it, played through to the window's close."""
+    env = dict(display.env, PATH=programs + os.pathsep + os.environ.get("PATH", ""), QT_QPA_PLATFORM="xcb",
+               XDG_RUNTIME_DIR=tmp)
+    output = os.path.join(tmp, f"{action_id}.out")
+    shot = SHOT.format(level=level)
+    action = None
     try:
-        command = action_command(entry)
-        programs = os.path.join(tmp, "bin")
-        os.mkdir(programs)
-        os.symlink(game, os.path.join(programs, "Tarvenka"))
-        os.symlink(bot, os.path.join(programs, "tarvenka-bot"))
-        display = Display(tmp)
-        wm = start_window_manager(display, tmp)
-        env = dict(display.env, PATH=programs + os.pathsep + os.environ.get("PATH", ""), QT_QPA_PLATFORM="xcb",
-                   XDG_RUNTIME_DIR=tmp)
-        output = os.path.join(tmp, "action.out")
         with open(output, "w") as out:
             action = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=out,
                                       stderr=subprocess.STDOUT, cwd=tmp, preexec_fn=die_with_parent)
-        play(display, action, output)
-    except (Failure, subprocess.SubprocessError, OSError) as error:
-        print(f"FAIL: {error}")
-        if action and os.path.exists(os.path.join(tmp, "action.out")):
-            print(open(os.path.join(tmp, "action.out"), errors="replace").read())
-        return 1
+        play(display, action, output, shot)
+    except Failure as error:
+        with open(output, errors="replace") as out:
+            raise Failure(f"{action_id}: {error}\n{out.read()}") from None
     finally:
         if action:
             for pid in children(action.pid):
@@ -179,13 +218,49 @@ def main():
                 except OSError:
                     pass
             stop(action)
+    return shot
+
+
+def main():
+    game, bot, entry = (os.path.abspath(path) for path in sys.argv[1:4])
+    # The entry is checked wherever the test runs; only playing needs the display.
+    try:
+        commands = action_commands(entry)
+    except (Failure, OSError) as error:
+        print(f"FAIL: {error}")
+        return 1
+    absent = missing(TOOLS)
+    if absent:
+        print(f"SKIP: not installed: {', '.join(absent)}")
+        return 77
+    tmp = tempfile.mkdtemp(prefix="tarvenka_action_")
+    display = wm = None
+    shots = []
+    try:
+        programs = os.path.join(tmp, "bin")
+        os.mkdir(programs)
+        os.symlink(game, os.path.join(programs, "Tarvenka"))
+        os.symlink(bot, os.path.join(programs, "tarvenka-bot"))
+        display = Display(tmp)
+        wm = start_window_manager(display, tmp)
+        for action_id, level, command in commands:
+            # Asked before each: the window needs it free every time.
+            if port_taken(DEFAULT_PORT):
+                print(f"SKIP: port {DEFAULT_PORT}, the window's default, is taken on this machine")
+                return 77
+            shots.append(run_action(display, programs, tmp, action_id, level, command))
+    except (Failure, subprocess.SubprocessError, OSError) as error:
+        print(f"FAIL: {error}")
+        return 1
+    finally:
         if wm:
             stop(wm)
         if display:
             display.stop()
         shutil.rmtree(tmp, ignore_errors=True)
-    print(f"PASS: the action opened the window, the bot joined once it was hosted, and closing the window ended both;"
-          f" screen: {SHOT}")
+    print(f"PASS: the entry offers {', '.join(level for _, level, _ in commands)}, each its own --level of one command;"
+          f" each action opened the window, the bot joined once it was hosted, and closing the window ended both;"
+          f" screens: {', '.join(shots)}")
     return 0
 
 

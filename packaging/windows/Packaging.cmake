@@ -1,5 +1,5 @@
 # The Windows packages, made by `cpack` in build/windows: an installer (NSIS)
-# that puts both programs into Program Files\Tarvenka with a Start menu entry
+# that puts both programs into Program Files\Tarvenka with Start menu entries
 # and an uninstaller, and a ZIP of the same files for those who install
 # nothing. Included from packaging/Packaging.cmake, which names the package.
 install(TARGETS Tarvenka tarvenka-bot RUNTIME DESTINATION .)
@@ -20,20 +20,25 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_PACKAGE_NAME Tarvenka)
 set(CPACK_NSIS_DISPLAY_NAME Tarvenka)
 set(CPACK_NSIS_CONTACT "${CPACK_PACKAGE_CONTACT}")
-# The Start menu entries "Tarvenka" and "Hra proti počítači", beside the
-# uninstaller's, in the folder the user chose ($MUI_TEMP when uninstalling);
-# a shortcut shows its program's icon. The second opens the game's window
-# through the bot, which waits to join and goes when the window is closed;
-# its console starts minimized, out of the player's way.
-set(TARVENKA_AGAINST_COMPUTER "Hra proti počítači.lnk")
-string(CONCAT CPACK_NSIS_CREATE_ICONS_EXTRA
-       "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Tarvenka.lnk\" \"$INSTDIR\\Tarvenka.exe\"\n"
-       "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\${TARVENKA_AGAINST_COMPUTER}\" \"$INSTDIR\\tarvenka-bot.exe\" "
-       "'--game \"$INSTDIR\\Tarvenka.exe\" --connect 127.0.0.1 --retry-s 3600 --level normal' "
-       "\"$INSTDIR\\Tarvenka.exe\" 0 SW_SHOWMINIMIZED")
-string(CONCAT CPACK_NSIS_DELETE_ICONS_EXTRA
-       "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Tarvenka.lnk\"\n"
-       "Delete \"$SMPROGRAMS\\$MUI_TEMP\\${TARVENKA_AGAINST_COMPUTER}\"")
+# The Start menu entries "Tarvenka" and "Hra proti počítači" at each level,
+# beside the uninstaller's, in the folder the user chose ($MUI_TEMP when
+# uninstalling); a shortcut shows its program's icon. The ones against the
+# computer open the game's window through the bot, which waits to join and
+# goes when the window is closed; its console starts minimized, out of the
+# player's way. They differ in --level only, and each name says its level.
+set(TARVENKA_AGAINST_COMPUTER_NAMES lehká střední těžká)
+set(TARVENKA_AGAINST_COMPUTER_LEVELS easy normal hard)
+set(CPACK_NSIS_CREATE_ICONS_EXTRA
+    "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Tarvenka.lnk\" \"$INSTDIR\\Tarvenka.exe\"")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Tarvenka.lnk\"")
+foreach(Name Level IN ZIP_LISTS TARVENKA_AGAINST_COMPUTER_NAMES TARVENKA_AGAINST_COMPUTER_LEVELS)
+  set(Link "Hra proti počítači – ${Name}.lnk")
+  string(APPEND CPACK_NSIS_CREATE_ICONS_EXTRA
+         "\nCreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\${Link}\" \"$INSTDIR\\tarvenka-bot.exe\" "
+         "'--game \"$INSTDIR\\Tarvenka.exe\" --connect 127.0.0.1 --retry-s 3600 --level ${Level}' "
+         "\"$INSTDIR\\Tarvenka.exe\" 0 SW_SHOWMINIMIZED")
+  string(APPEND CPACK_NSIS_DELETE_ICONS_EXTRA "\nDelete \"$SMPROGRAMS\\$MUI_TEMP\\${Link}\"")
+endforeach()
 # The script holds Czech letters. CPack puts the switch prefix before each item.
 set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "INPUTCHARSET UTF8")
 set(CPACK_NSIS_INSTALLED_ICON_NAME Tarvenka.exe)
