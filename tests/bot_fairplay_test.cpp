@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "Pool.h"
 #include "bot/Strategy.h"
 #include "game/Combat.h"
 #include "game/Texts.h"
@@ -104,12 +105,28 @@ TEST_F(FairPlay, EveryLevelDecidesTheSameInBothGames) {
     }
 }
 
+TEST_F(FairPlay, EveryPoolMemberDecidesTheSameInBothGames) {
+  for (const std::string_view Name : pool::MemberNames)
+    for (std::uint64_t Seed = 1; Seed <= 25; ++Seed) {
+      const TStyle Member = pool::StyleNamed(Name, 0).value();
+      Lay(KindsA);
+      TRng RngA(Seed);
+      const auto A = Member.Decide(ReadView(TSide::Server), TMemory{}, RngA);
+      Lay(KindsB);
+      TRng RngB(Seed);
+      const auto B = Member.Decide(ReadView(TSide::Server), TMemory{}, RngB);
+      ASSERT_TRUE(A && B);
+      EXPECT_EQ(*A, *B) << Name << ", seed " << Seed;
+    }
+}
+
 TEST_F(FairPlay, WhatItRemembersIsWhatItWasShown) {
   // Both games with the same memory of one revealed piece: the decision follows
   // the memory, not the bytes under the other "x".
   TMemory Memory;
   Memory.Notes[CellIndex(6, 8)] = {'M', false, 0};
   Memory.Notes[CellIndex(8, 2)] = {'2', true, 0};
+  Memory.Shown[CellIndex(7, 4)] = true;  // the opponent has seen our 5
   for (const TLevel Level : {TLevel::Easy, TLevel::Normal, TLevel::Hard})
     for (std::uint64_t Seed = 1; Seed <= 25; ++Seed) {
       Lay(KindsA);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <set>
 
 #include "bot/Memory.h"
@@ -57,6 +58,16 @@ struct TReferee {
     return true;
   }
 
+  std::string Picture() const {
+    std::string Text;
+    for (int i = 0; i < int(BoardSize); ++i) {
+      const char Shown = Owner[i] == Nobody ? (IsLake(RowOf(i), ColOf(i)) ? '#' : '.') : Kind[i];
+      Text += Owner[i] == 1 ? char(std::tolower(static_cast<unsigned char>(Shown))) : Shown;
+      if (ColOf(i) == BoardCols - 1) Text += '\n';
+    }
+    return Text;
+  }
+
   void Remove(int Cell) {
     Kind[Cell] = 0;
     Owner[Cell] = Nobody;
@@ -74,24 +85,35 @@ TArenaGame PlayArena(const TStyle& Host, const TStyle& Guest, std::uint64_t Host
   TArenaGame Game;
   for (int S = 0; S < 2; ++S)
     if (!Referee.Place(S, Styles[S]->Setup(S == 0 ? TSide::Server : TSide::Client, Rngs[S]))) {
-      Game.End = TEnd::Illegal;
+      Game.How = TEnd::Illegal;
       Game.Winner = 1 - S;
       Game.Why = "a setup outside the home rows";
       return Game;
     }
   // The guest sees the host's setup before the host's first move.
   Memories[1].Start(Referee.ViewOf(1));
+  const auto Ended = [&] {
+    Game.End = Referee.Picture();
+    return Game;
+  };
   for (int S = 0;; S = 1 - S) {
-    if (Game.Turns >= 2 * MaxTurns) return Game;
+    if (Game.Turns >= 2 * MaxTurns) return Ended();
     const TView View = Referee.ViewOf(S);
     Memories[S].OpponentPlayed(View);
     const std::optional<TAction> Action = Styles[S]->Decide(View, Memories[S], Rngs[S]);
     const std::vector<TAction> Legal = LegalActions(View);
+    // The game's draw check counts a diagonal enemy as room to move; a side
+    // left with such pieces only cannot play on either.
+    if (!Action && Legal.empty()) {
+      Game.How = TEnd::Stuck;
+      Game.Stuck = S;
+      return Ended();
+    }
     if (!Action || std::ranges::find(Legal, *Action) == Legal.end()) {
-      Game.End = TEnd::Illegal;
+      Game.How = TEnd::Illegal;
       Game.Winner = 1 - S;
-      Game.Why = Action ? "an illegal action" : "no action, yet a piece can move";
-      return Game;
+      Game.Why = Action ? "an illegal action" : "no action, yet one is legal";
+      return Ended();
     }
     ++Game.Turns;
     if (Action->Moves()) {
@@ -104,9 +126,9 @@ TArenaGame PlayArena(const TStyle& Host, const TStyle& Guest, std::uint64_t Host
       switch (AttackOutcome(static_cast<unsigned char>(Referee.Kind[Action->To]),
                             static_cast<unsigned char>(Referee.Kind[Action->Target]))) {
         case TOutcome::FlagTaken:
-          Game.End = TEnd::FlagTaken;
+          Game.How = TEnd::FlagTaken;
           Game.Winner = S;
-          return Game;
+          return Ended();
         case TOutcome::AttackerWins: Referee.Remove(Action->Target); break;
         case TOutcome::BothRemoved:
           Referee.Remove(Action->Target);
@@ -117,9 +139,9 @@ TArenaGame PlayArena(const TStyle& Host, const TStyle& Guest, std::uint64_t Host
     }
     Memories[S].OwnTurnEnded(*Action, Referee.ViewOf(S));
     if (!Referee.CanMove(1 - S)) {
-      Game.End = TEnd::Stuck;
+      Game.How = TEnd::Stuck;
       Game.Stuck = 1 - S;
-      return Game;
+      return Ended();
     }
   }
 }

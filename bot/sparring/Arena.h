@@ -12,11 +12,12 @@ namespace bot::pool {
 enum class TEnd { FlagTaken, Stuck, TurnCap, Illegal };
 
 struct TArenaGame {
-  TEnd End = TEnd::TurnCap;
+  TEnd How = TEnd::TurnCap;
   int Winner = -1;  // 0 the host, 1 the guest, -1 a draw
   int Stuck = -1;   // after TEnd::Stuck: the side that could not move
   int Turns = 0;    // both sides together
   std::string Why;  // after TEnd::Illegal
+  std::string End;  // the board at the end, a row a line: the host's pieces as symbols, the guest's in lower case
 };
 
 // The host sets up on the last rows and moves first; MaxTurns caps each side.

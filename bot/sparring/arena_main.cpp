@@ -30,14 +30,22 @@ bool Parse(int argc, char** argv, TArgs& Args) {
     }
     if (i + 1 >= argc) return false;
     const std::string Value = argv[++i];
-    if (Name == "--a") Args.A = Value;
-    else if (Name == "--b") Args.B = Value;
-    else if (Name == "--games") Args.Games = std::stoi(Value);
-    else if (Name == "--think-ms") Args.ThinkMs = std::stoi(Value);
-    else if (Name == "--max-turns") Args.MaxTurns = std::stoi(Value);
-    else if (Name == "--jobs") Args.Jobs = std::stoi(Value);
-    else if (Name == "--seed") Args.Seed = std::stoull(Value);
-    else return false;
+    if (Name == "--a")
+      Args.A = Value;
+    else if (Name == "--b")
+      Args.B = Value;
+    else if (Name == "--games")
+      Args.Games = std::stoi(Value);
+    else if (Name == "--think-ms")
+      Args.ThinkMs = std::stoi(Value);
+    else if (Name == "--max-turns")
+      Args.MaxTurns = std::stoi(Value);
+    else if (Name == "--jobs")
+      Args.Jobs = std::stoi(Value);
+    else if (Name == "--seed")
+      Args.Seed = std::stoull(Value);
+    else
+      return false;
   }
   return Args.Games > 0 && Args.Jobs > 0;
 }
@@ -66,20 +74,23 @@ int main(int argc, char** argv) {
     for (int g; (g = Next++) < Args.Games;) {
       const bool AHosts = g % 2 == 0;
       const std::uint64_t First = Args.Seed + std::uint64_t(g - g % 2), Second = First + 1;
-      const TArenaGame Game = AHosts ? PlayArena(*A, *B, First, Second, Args.MaxTurns)
-                                     : PlayArena(*B, *A, Second, First, Args.MaxTurns);
+      const TArenaGame Game =
+          AHosts ? PlayArena(*A, *B, First, Second, Args.MaxTurns) : PlayArena(*B, *A, Second, First, Args.MaxTurns);
       const int ASide = AHosts ? 0 : 1;
       const std::lock_guard Guard(Lock);
       Scores[std::size_t(g)] = Game.Winner == ASide ? 1.0 : Game.Winner < 0 ? 0.5 : 0.0;
       (Game.Winner == ASide ? Wins : Game.Winner < 0 ? Draws : Losses)++;
-      StuckA += Game.End == TEnd::Stuck && Game.Stuck == ASide;
-      StuckB += Game.End == TEnd::Stuck && Game.Stuck != ASide;
-      Capped += Game.End == TEnd::TurnCap;
-      Illegal += Game.End == TEnd::Illegal;
+      StuckA += Game.How == TEnd::Stuck && Game.Stuck == ASide;
+      StuckB += Game.How == TEnd::Stuck && Game.Stuck != ASide;
+      Capped += Game.How == TEnd::TurnCap;
+      Illegal += Game.How == TEnd::Illegal;
       Turns += Game.Turns;
-      if (Args.Verbose || Game.End == TEnd::Illegal)
-        std::printf("game %d: %s in %d turns %s\n", g, Scores[std::size_t(g)] == 1 ? "WIN" : Scores[std::size_t(g)] == 0 ? "LOSS" : "DRAW",
-                    Game.Turns, Game.Why.c_str());
+      if (Args.Verbose || Game.How == TEnd::Illegal)
+        std::printf("game %d (%s hosts): %s in %d turns %s\n%s", g, AHosts ? Args.A.c_str() : Args.B.c_str(),
+                    Scores[std::size_t(g)] == 1   ? "WIN"
+                    : Scores[std::size_t(g)] == 0 ? "LOSS"
+                                                  : "DRAW",
+                    Game.Turns, Game.Why.c_str(), Game.End.c_str());
     }
   };
   std::vector<std::thread> Workers;
@@ -91,9 +102,10 @@ int main(int argc, char** argv) {
     Squares += s * s;
   }
   const double n = Args.Games, Mean = Sum / n, Half = 1.96 * std::sqrt(std::max(0.0, Squares / n - Mean * Mean) / n);
-  std::printf("%s against %s: %d games, score %.3f (95 %% interval %.3f to %.3f); wins %d, losses %d, draws %d"
-              " (%s stuck %d, %s stuck %d, capped %d), illegal %d, mean length %.0f turns\n",
-              Args.A.c_str(), Args.B.c_str(), Args.Games, Mean, std::max(0.0, Mean - Half), std::min(1.0, Mean + Half),
-              Wins, Losses, Draws, Args.A.c_str(), StuckA, Args.B.c_str(), StuckB, Capped, Illegal, double(Turns) / n);
+  std::printf(
+      "%s against %s: %d games, score %.3f (95 %% interval %.3f to %.3f); wins %d, losses %d, draws %d"
+      " (%s stuck %d, %s stuck %d, capped %d), illegal %d, mean length %.0f turns\n",
+      Args.A.c_str(), Args.B.c_str(), Args.Games, Mean, std::max(0.0, Mean - Half), std::min(1.0, Mean + Half), Wins,
+      Losses, Draws, Args.A.c_str(), StuckA, Args.B.c_str(), StuckB, Capped, Illegal, double(Turns) / n);
   return Illegal ? 2 : 0;
 }
