@@ -16,6 +16,11 @@ namespace {
 
 constexpr int Nobody = -1;
 
+// The guest's pieces in lower case, its ranks as letters: "1" is "a", "9" is "i".
+char GuestSymbol(char Kind) {
+  return IsMovable(Kind) ? char('a' + (Kind - '1')) : char(std::tolower(static_cast<unsigned char>(Kind)));
+}
+
 struct TReferee {
   std::array<char, BoardSize> Kind{};
   std::array<int, BoardSize> Owner{};
@@ -62,7 +67,7 @@ struct TReferee {
     std::string Text;
     for (int i = 0; i < int(BoardSize); ++i) {
       const char Shown = Owner[i] == Nobody ? (IsLake(RowOf(i), ColOf(i)) ? '#' : '.') : Kind[i];
-      Text += Owner[i] == 1 ? char(std::tolower(static_cast<unsigned char>(Shown))) : Shown;
+      Text += Owner[i] == 1 ? GuestSymbol(Shown) : Shown;
       if (ColOf(i) == BoardCols - 1) Text += '\n';
     }
     return Text;
@@ -73,6 +78,15 @@ struct TReferee {
     Owner[Cell] = Nobody;
   }
 };
+
+std::string Where(int Cell) { return "(" + std::to_string(RowOf(Cell)) + "," + std::to_string(ColOf(Cell)) + ")"; }
+
+std::string Describe(int S, const TAction& Action, char Piece, char Target) {
+  std::string Text = std::string(S == 0 ? "host" : "guest") + " " + Piece + " " + Where(Action.From);
+  if (Action.Moves()) Text += " to " + Where(Action.To);
+  if (Action.Attacks()) Text += " attacks " + std::string(1, Target) + " " + Where(Action.Target);
+  return Text;
+}
 
 }  // namespace
 
@@ -93,7 +107,7 @@ TArenaGame PlayArena(const TStyle& Host, const TStyle& Guest, std::uint64_t Host
   // The guest sees the host's setup before the host's first move.
   Memories[1].Start(Referee.ViewOf(1));
   const auto Ended = [&] {
-    Game.End = Referee.Picture();
+    Game.End = Referee.Picture() + "last: " + Game.Last + "\n";
     return Game;
   };
   for (int S = 0;; S = 1 - S) {
@@ -116,6 +130,7 @@ TArenaGame PlayArena(const TStyle& Host, const TStyle& Guest, std::uint64_t Host
       return Ended();
     }
     ++Game.Turns;
+    Game.Last = Describe(S, *Action, Referee.Kind[Action->From], Referee.Kind[std::max(0, Action->Target)]);
     if (Action->Moves()) {
       Referee.Kind[Action->To] = Referee.Kind[Action->From];
       Referee.Owner[Action->To] = S;

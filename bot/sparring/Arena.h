@@ -17,7 +17,10 @@ struct TArenaGame {
   int Stuck = -1;   // after TEnd::Stuck: the side that could not move
   int Turns = 0;    // both sides together
   std::string Why;  // after TEnd::Illegal
-  std::string End;  // the board at the end, a row a line: the host's pieces as symbols, the guest's in lower case
+  // The board at the end, a row a line: the host's pieces as symbols, the
+  // guest's in lower case with its ranks as letters ("a" for "1").
+  std::string End;
+  std::string Last;  // the last action played
 };
 
 // The host sets up on the last rows and moves first; MaxTurns caps each side.
