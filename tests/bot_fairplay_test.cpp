@@ -126,7 +126,6 @@ TEST_F(FairPlay, WhatItRemembersIsWhatItWasShown) {
   TMemory Memory;
   Memory.Notes[CellIndex(6, 8)] = {'M', false, 0};
   Memory.Notes[CellIndex(8, 2)] = {'2', true, 0};
-  Memory.Shown[CellIndex(7, 4)] = true;  // the opponent has seen our 5
   for (const TLevel Level : {TLevel::Easy, TLevel::Normal, TLevel::Hard})
     for (std::uint64_t Seed = 1; Seed <= 25; ++Seed) {
       Lay(KindsA);

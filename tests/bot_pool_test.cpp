@@ -54,6 +54,13 @@ TEST_P(PoolMember, PlaysWholeGamesWithLegalActionsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Members, PoolMember, ::testing::ValuesIn(MemberNames));
 
+TEST(PoolNames, NameMembersLevelsAndLevelsWithABudget) {
+  for (const char* Name : {"hunter", "defender", "hard", "random", "hard:100", "normal:5"})
+    EXPECT_TRUE(StyleNamed(Name, 10)) << Name;
+  for (const char* Name : {"", "marshal", "hard:", "hard:0", "hard:-5", "hard:1x", "hunter:100", ":100"})
+    EXPECT_FALSE(StyleNamed(Name, 10)) << Name;
+}
+
 // The referee itself: a game between two random players ends by the rules
 // and a level that plays nothing is caught.
 TEST(Arena, EndsEveryGameByTheRules) {

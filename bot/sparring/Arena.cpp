@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <set>
 
 #include "bot/Memory.h"
@@ -79,12 +80,16 @@ struct TReferee {
   }
 };
 
-std::string Where(int Cell) { return "(" + std::to_string(RowOf(Cell)) + "," + std::to_string(ColOf(Cell)) + ")"; }
-
 std::string Describe(int S, const TAction& Action, char Piece, char Target) {
-  std::string Text = std::string(S == 0 ? "host" : "guest") + " " + Piece + " " + Where(Action.From);
-  if (Action.Moves()) Text += " to " + Where(Action.To);
-  if (Action.Attacks()) Text += " attacks " + std::string(1, Target) + " " + Where(Action.Target);
+  char Text[80];
+  int Length = std::snprintf(Text, sizeof Text, "%s %c (%d,%d)", S == 0 ? "host" : "guest", Piece, RowOf(Action.From),
+                             ColOf(Action.From));
+  if (Action.Moves())
+    Length += std::snprintf(Text + Length, sizeof Text - std::size_t(Length), " to (%d,%d)", RowOf(Action.To),
+                            ColOf(Action.To));
+  if (Action.Attacks())
+    std::snprintf(Text + Length, sizeof Text - std::size_t(Length), " attacks %c (%d,%d)", Target, RowOf(Action.Target),
+                  ColOf(Action.Target));
   return Text;
 }
 

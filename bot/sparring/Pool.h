@@ -13,7 +13,8 @@ namespace bot::pool {
 
 inline constexpr std::array<std::string_view, 4> MemberNames = {"hunter", "rusher", "prober", "defender"};
 
-// A pool member's style, or a level's ("easy", "hard", ...) by its name.
+// A pool member's style, or a level's ("easy", "hard", ...) by its name;
+// "hard:100" gives the level a budget of its own instead of ThinkMs.
 std::optional<TStyle> StyleNamed(std::string_view Name, int ThinkMs);
 
 // Each member: the 40 cells of its home rows in placement order, and its
