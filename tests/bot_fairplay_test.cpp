@@ -106,8 +106,9 @@ TEST_F(FairPlay, EveryLevelDecidesTheSameInBothGames) {
 }
 
 TEST_F(FairPlay, EveryPoolMemberDecidesTheSameInBothGames) {
-  for (const std::string_view Name : pool::MemberNames)
+  for (const pool::TMember& Named : pool::Members)
     for (std::uint64_t Seed = 1; Seed <= 25; ++Seed) {
+      const std::string_view Name = Named.Name;
       const TStyle Member = pool::StyleNamed(Name, 0).value();
       Lay(KindsA);
       TRng RngA(Seed);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -11,14 +12,19 @@
 #include "Pool.h"
 #include "game/Unit2.h"
 
+namespace bot::pool {
+// Test listings name a member rather than print its bytes.
+void PrintTo(const TMember& Member, std::ostream* Out) { *Out << Member.Name; }
+}  // namespace bot::pool
+
 using namespace bot;
 using namespace bot::pool;
 
 namespace {
 
-class PoolMember : public ::testing::TestWithParam<std::string_view> {
+class PoolMember : public ::testing::TestWithParam<TMember> {
 protected:
-  TStyle Member() const { return StyleNamed(GetParam(), 10).value(); }
+  TStyle Member() const { return StyleNamed(GetParam().Name, 10).value(); }
 };
 
 TEST_P(PoolMember, SetsUpInItsHomeRowsAndVariesWithTheSeed) {
@@ -52,7 +58,8 @@ TEST_P(PoolMember, PlaysWholeGamesWithLegalActionsOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, PoolMember, ::testing::ValuesIn(MemberNames));
+INSTANTIATE_TEST_SUITE_P(Members, PoolMember, ::testing::ValuesIn(Members),
+                         [](const ::testing::TestParamInfo<TMember>& Info) { return std::string(Info.param.Name); });
 
 TEST(PoolNames, NameMembersLevelsAndLevelsWithABudget) {
   for (const char* Name : {"hunter", "defender", "hard", "random", "hard:100", "normal:5"})

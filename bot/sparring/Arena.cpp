@@ -17,6 +17,9 @@ namespace {
 
 constexpr int Nobody = -1;
 
+// Side 0 hosts.
+TSide SideOf(int S) { return S == 0 ? TSide::Server : TSide::Client; }
+
 // The guest's pieces in lower case, its ranks as letters: "1" is "a", "9" is "i".
 char GuestSymbol(char Kind) {
   return IsMovable(Kind) ? char('a' + (Kind - '1')) : char(std::tolower(static_cast<unsigned char>(Kind)));
@@ -30,7 +33,7 @@ struct TReferee {
 
   // What side S's window shows.
   TView ViewOf(int S) const {
-    TView View = BlankView(S == 0 ? TSide::Server : TSide::Client);
+    TView View = BlankView(SideOf(S));
     View.Counters.fill(0);
     for (int i = 0; i < int(BoardSize); ++i) {
       if (Owner[i] == Nobody) continue;
@@ -52,7 +55,7 @@ struct TReferee {
   }
 
   bool Place(int S, const std::vector<int>& Clicks) {
-    const TSide Side = S == 0 ? TSide::Server : TSide::Client;
+    const TSide Side = SideOf(S);
     if (Clicks.size() != SetupOrder.size() || std::set<int>(Clicks.begin(), Clicks.end()).size() != Clicks.size())
       return false;
     for (std::size_t k = 0; k < Clicks.size(); ++k) {
@@ -103,7 +106,7 @@ TArenaGame PlayArena(const TStyle& Host, const TStyle& Guest, std::uint64_t Host
   TReferee Referee;
   TArenaGame Game;
   for (int S = 0; S < 2; ++S)
-    if (!Referee.Place(S, Styles[S]->Setup(S == 0 ? TSide::Server : TSide::Client, Rngs[S]))) {
+    if (!Referee.Place(S, Styles[S]->Setup(SideOf(S), Rngs[S]))) {
       Game.How = TEnd::Illegal;
       Game.Winner = 1 - S;
       Game.Why = "a setup outside the home rows";

@@ -15,10 +15,8 @@ std::optional<TStyle> StyleNamed(std::string_view Name, int ThinkMs) {
     return Level ? std::optional(StyleOf(*Level, Own)) : std::nullopt;
   }
   if (const auto Level = LevelNamed(Name)) return StyleOf(*Level, ThinkMs);
-  if (Name == "hunter") return TStyle{HunterSetup, HunterDecide};
-  if (Name == "rusher") return TStyle{RusherSetup, RusherDecide};
-  if (Name == "prober") return TStyle{ProberSetup, ProberDecide};
-  if (Name == "defender") return TStyle{DefenderSetup, DefenderDecide};
+  for (const TMember& Member : Members)
+    if (Member.Name == Name) return TStyle{Member.Setup, Member.Decide};
   return std::nullopt;
 }
 
