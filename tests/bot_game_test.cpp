@@ -202,7 +202,7 @@ TEST(BotErrors, ARefusedConnectionIsReported) {
 
 TEST(BotErrors, APortInUseIsReported) {
   TListener Taken;
-  ASSERT_TRUE(Taken.Listen(0, true));
+  ASSERT_TRUE(Taken.Listen(0, EveryAddress));
   const TRun Run = RunBot("--host --port " + std::to_string(Taken.Port()));
   EXPECT_EQ(Run.Status, 2);
   EXPECT_TRUE(Contains(Run.Err, "tarvenka-bot: cannot host on port " + std::to_string(Taken.Port()) + ": ")) << Run.Err;

@@ -206,7 +206,7 @@ class RoleErrorTest : public GameFixture {};
 
 TEST_F(RoleErrorTest, PortInUseLeavesNoRole) {
   TListener Taken;
-  ASSERT_TRUE(Taken.Listen(0, true));
+  ASSERT_TRUE(Taken.Listen(0, EveryAddress));
   Form1->Edit1->SetText(std::to_string(Taken.Port()));
   Form1->Button1->Click();
   ASSERT_EQ(Messages.size(), 2u);

@@ -259,7 +259,7 @@ TEST_F(Sockets, PortInUseThrowsAndLeavesServerInactive) {
   // Held by another program's listener, not only by this layer.
   TListener Other;
   const int OtherPort = FreePort();
-  ASSERT_TRUE(Other.Listen(OtherPort, true));
+  ASSERT_TRUE(Other.Listen(OtherPort, EveryAddress));
   auto* Third = new TServerSocket(&Application);
   Third->SetPort(OtherPort);
   try {

@@ -1,5 +1,6 @@
 #include "Peers.h"
 
+#include <cstring>
 #include <random>
 
 #include "Driver.h"
@@ -13,11 +14,12 @@ namespace {
 TSocketHandle Handle(std::uintptr_t Socket) { return TSocketHandle(Socket); }
 bool Open(std::uintptr_t Socket) { return Handle(Socket) != NoSocket; }
 
-sockaddr_in Address(std::uint32_t Host, int Port) {
+sockaddr_in Address(const TIPv4Address& Host, int Port) {
   sockaddr_in Address{};
   Address.sin_family = AF_INET;
   Address.sin_port = htons(std::uint16_t(Port));
-  Address.sin_addr.s_addr = htonl(Host);
+  static_assert(sizeof Address.sin_addr == sizeof Host);
+  std::memcpy(&Address.sin_addr, Host.data(), sizeof Host);
   return Address;
 }
 
@@ -61,7 +63,7 @@ int FreePort() {
   for (;;) {
     const int Port = Ports(Random);
     const TSocketHandle Probe = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in Any = Address(INADDR_ANY, Port);
+    const sockaddr_in Any = Address(EveryAddress, Port);
     const bool Free = bind(Probe, reinterpret_cast<const sockaddr*>(&Any), sizeof Any) == 0;
     CloseSocket(Probe);
     if (Free) return Port;
@@ -75,7 +77,7 @@ ScriptedPeer::~ScriptedPeer() {
 bool ScriptedPeer::Connect(int Port) {
   StartSockets();
   const TSocketHandle Socket = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in Far = Address(INADDR_LOOPBACK, Port);
+  const sockaddr_in Far = Address(Loopback, Port);
   // The event loop goes on while the connection is made.
   SetBlocking(Socket, false);
   const bool Begun = connect(Socket, reinterpret_cast<const sockaddr*>(&Far), sizeof Far) == 0 || ConnectGoesOn();
@@ -161,10 +163,10 @@ TListener::~TListener() {
   if (Open(FSocket)) CloseSocket(Handle(FSocket));
 }
 
-bool TListener::Listen(int Port, bool EveryAddress) {
+bool TListener::Listen(int Port, const TIPv4Address& Host) {
   StartSockets();
   const TSocketHandle Socket = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in Near = Address(EveryAddress ? INADDR_ANY : INADDR_LOOPBACK, Port);
+  const sockaddr_in Near = Address(Host, Port);
   if (bind(Socket, reinterpret_cast<const sockaddr*>(&Near), sizeof Near) != 0 || listen(Socket, 16) != 0) {
     CloseSocket(Socket);
     return false;

@@ -2,14 +2,20 @@
 // Plain sockets on loopback that play the other program byte for byte, and a
 // plain listener that plays its server. They never go through the layer; they
 // are blocking sockets that the tests read without waiting.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+// An IPv4 address, its numbers in the order they are written.
+using TIPv4Address = std::array<std::uint8_t, 4>;
+inline constexpr TIPv4Address Loopback{127, 0, 0, 1};
+inline constexpr TIPv4Address EveryAddress{0, 0, 0, 0};
+
 // A TCP port that nothing on this machine holds right now, for a listener on
-// 127.0.0.1 or on every local address.
+// any loopback address or on every local address.
 int FreePort();
 
 // The system's numbers of the errors that the layer reports with its words.
@@ -64,9 +70,9 @@ public:
   TListener(const TListener&) = delete;
   TListener& operator=(const TListener&) = delete;
 
-  // Listens on 127.0.0.1, or on every local IPv4 address as another program
-  // holding the port would; port 0 takes a free one.
-  bool Listen(int Port = 0, bool EveryAddress = false);
+  // Listens on Address, or on EveryAddress as another program holding the
+  // port would; port 0 takes a free one.
+  bool Listen(int Port = 0, const TIPv4Address& Address = Loopback);
   int Port() const { return FPort; }
   // A connection waits to be accepted.
   bool Pending();
