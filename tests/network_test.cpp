@@ -265,14 +265,57 @@ TEST_F(RoleErrorTest, RefusedConnectionIsReportedAndCanBeRetried) {
   EXPECT_EQ(PeerSocket, Form1->ClientSocket1->Socket());
 }
 
-TEST_F(RoleErrorTest, AddressThatIsNoIPv4IsRefusedAtOnce) {
-  Form1->Edit2->SetText("server.example");
+// What is typed into IP: reaches the same host on every system. A listener on
+// 127.0.0.10 shows it: all of 127/8 is this machine, and nothing else of it
+// answers on that port.
+class TypedAddressTest : public GameFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TypedAddressTest, ReachesTheHostItNames) {
+  TListener Host;
+  ASSERT_TRUE(Host.Listen(0, {127, 0, 0, 10}));
+  Form1->Edit1->SetText(std::to_string(Host.Port()));
+  Form1->Edit2->SetText(GetParam());
   Form1->Button2->Click();
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_NE(Messages[0].find("není adresa IPv4"), std::string::npos);
+  const auto Server = Host.Accept();
+  ASSERT_NE(Server, nullptr) << (Messages.empty() ? "" : Messages.back());
+  ASSERT_TRUE(WaitUntil([] { return Role() == TRole::Client; }));
+  EXPECT_EQ(Form1->ClientSocket1->Socket()->RemoteAddress(), "127.0.0.10");
+}
+
+std::string TypedName(const ::testing::TestParamInfo<const char*>& Info) {
+  static const char* const Names[] = {"LeadingZeroIsDecimal", "BlanksAroundAreDropped"};
+  return Names[Info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Field, TypedAddressTest, ::testing::Values("127.0.0.010", " \t127.0.0.10 "), TypedName);
+
+// Texts that some systems' own parsers take for an address, refused alike
+// everywhere before anything is sent; a listener on 127.0.0.1, where the short
+// and hex forms would land, shows that nothing reached it.
+class NoAddressTest : public GameFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoAddressTest, IsRefusedAtOnce) {
+  TListener Host;
+  ASSERT_TRUE(Host.Listen());
+  Form1->Edit1->SetText(std::to_string(Host.Port()));
+  Form1->Edit2->SetText(GetParam());
+  Form1->Button2->Click();
+  EXPECT_EQ(Messages,
+            std::vector<std::string>{"„" + std::string(GetParam()) + "“ není adresa IPv4 (například 192.168.1.10)"});
+  Settle();
+  EXPECT_FALSE(Host.Pending()) << "a connection was made";
   EXPECT_EQ(PeerSocket, nullptr);
+  EXPECT_EQ(Role(), TRole::None);
   EXPECT_TRUE(Form1->Button2->Enabled());
 }
+
+std::string NoAddressName(const ::testing::TestParamInfo<const char*>& Info) {
+  static const char* const Names[] = {"Name", "ShortForm", "Hex", "OneNumber"};
+  return Names[Info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Field, NoAddressTest, ::testing::Values("server.example", "127.1", "0x7f.0.0.1", "2130706433"),
+                         NoAddressName);
 
 TEST_F(ClientTest, ClientSendsItsBoardFirstAndWaitsForTheServersTurn) {
   EXPECT_EQ(Form1->Caption(), ClientCaption);

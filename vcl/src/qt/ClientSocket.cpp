@@ -1,7 +1,9 @@
 #include <QHostAddress>
 #include <QTimer>
+#include <QtEndian>
 
 #include "Host.h"
+#include "IPv4.h"
 #include "SocketLink.h"
 #include "vcl/Dialogs.h"
 #include "vcl/SysUtils.h"
@@ -80,10 +82,8 @@ void TClientSocket::SetActive(bool Value) {
     return;
   }
   if (!Idle(FSocket.get())) return;
-  QHostAddress Host;
-  if (!Host.setAddress(QString::fromStdString(FAddress)) || Host.protocol() != QAbstractSocket::IPv4Protocol)
-    throw ESocketError("„" + FAddress + "“ není adresa IPv4 (například 192.168.1.10)");
+  const vcl::TIPv4 Host = vcl::ConnectAddress(FAddress);
   if (FPort < 1) throw ESocketError("Port není nastaven");
-  Socket->connectToHost(Host, quint16(FPort));
+  Socket->connectToHost(QHostAddress(qFromBigEndian<quint32>(Host.data())), quint16(FPort));
   ConnectTimer(Socket)->start(ConnectTimeoutMs);
 }

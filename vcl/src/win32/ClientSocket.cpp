@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "IPv4.h"
 #include "SocketLink.h"
 #include "vcl/Dialogs.h"
 #include "vcl/SysUtils.h"
@@ -53,25 +54,6 @@ void TClientSocket::SetAddress(const std::string& Value) {
 
 bool TClientSocket::Active() const { return FSocket->Connected(); }
 
-// Four decimal numbers 0 to 255 with dots between them, and nothing else.
-static bool DottedIPv4(const std::string& Text, in_addr& Address) {
-  unsigned char Bytes[4];
-  std::size_t At = 0;
-  for (int Part = 0; Part < 4; ++Part) {
-    if (Part > 0 && (At >= Text.size() || Text[At++] != '.')) return false;
-    const std::size_t Begin = At;
-    int Value = 0;
-    while (At < Text.size() && Text[At] >= '0' && Text[At] <= '9' && At - Begin < 3)
-      Value = Value * 10 + (Text[At++] - '0');
-    if (At == Begin || Value > 255) return false;
-    Bytes[Part] = static_cast<unsigned char>(Value);
-  }
-  if (At != Text.size()) return false;
-  static_assert(sizeof Bytes == sizeof Address);
-  std::memcpy(&Address, Bytes, sizeof Bytes);
-  return true;
-}
-
 void TClientSocket::SetActive(bool Value) {
   TSocketLink& Link = TSocketLink::Of(FSocket.get());
   if (!Value) {
@@ -79,8 +61,10 @@ void TClientSocket::SetActive(bool Value) {
     return;
   }
   if (!Link.Idle()) return;
-  in_addr Host{};
-  if (!DottedIPv4(FAddress, Host)) throw ESocketError("„" + FAddress + "“ není adresa IPv4 (například 192.168.1.10)");
+  const vcl::TIPv4 Address = vcl::ConnectAddress(FAddress);
   if (FPort < 1) throw ESocketError("Port není nastaven");
+  in_addr Host{};
+  static_assert(sizeof Address == sizeof Host);
+  std::memcpy(&Host, Address.data(), sizeof Host);
   Link.Connect(Host, FPort, ConnectTimeoutMs);
 }
