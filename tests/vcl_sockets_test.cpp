@@ -111,6 +111,27 @@ TEST_F(Sockets, LargeTextArrivesWhole) {
   EXPECT_TRUE(ServerGot[Accepted[0]] == Bytes);
 }
 
+// Bytes that differ from one text to the next, so that a text's bytes found
+// in another's place show.
+std::string Pattern(std::size_t Size, int Step) {
+  std::string Bytes(Size, '\0');
+  for (std::size_t i = 0; i < Size; ++i) Bytes[i] = char((i * std::size_t(Step) + std::size_t(Step)) % 251);
+  return Bytes;
+}
+
+// The system takes a part of a large text at once and the rest as it can:
+// the rest goes, and so does a text sent after it, behind it.
+TEST_F(Sockets, TextsBeyondWhatTheSystemTakesAtOnceGoWholeAndInOrder) {
+  Connect();
+  const std::string Large = Pattern(8 * 1024 * 1024, 7);
+  EXPECT_EQ(Client->Socket()->SendText(Large), int(Large.size()));
+  EXPECT_EQ(Client->Socket()->SendText("S"), 1);
+  const std::string& Got = ServerGot[Accepted[0]];
+  ASSERT_TRUE(WaitUntil([&] { return Got.size() >= Large.size() + 1; }, std::chrono::seconds(20)))
+      << Got.size() << " of " << Large.size() + 1 << " bytes arrived";
+  EXPECT_TRUE(Got == Large + "S");
+}
+
 TEST_F(Sockets, ClientActiveFollowsTheConnection) {
   TCustomWinSocket* Before = Client->Socket();
   ASSERT_NE(Before, nullptr);

@@ -206,7 +206,12 @@ int TSocketLink::Send(std::string_view Text) {
     }
   }
   // What the kernel does not take now goes when it takes more (FD_WRITE).
+  const bool Short = Sent > 0 && Sent < Text.size();
   FQueued.append(Text.substr(Sent));
+  // Winsock announces FD_WRITE again only after a send has been refused, and
+  // a send that takes a part is no refusal: sending on until one is refused
+  // brings the announcement.
+  if (Short) Flush();
   return int(Text.size());
 }
 
