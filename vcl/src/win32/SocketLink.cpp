@@ -36,6 +36,14 @@ std::string DottedText(const sockaddr_in& Address) {
          std::to_string(Bytes[3]);
 }
 
+// The link that Self stands for, or nullptr once it is gone. Holds no
+// reference past the call: a handler may free the link while it is notified,
+// and the notification must then find it gone.
+TSocketLink* Alive(const std::weak_ptr<TSocketLink*>& Self) {
+  const auto Link = Self.lock();
+  return Link ? *Link : nullptr;
+}
+
 // A board and the deselection that follows it must not wait for each other's acknowledgement.
 void SendAtOnce(SOCKET Socket) {
   const BOOL On = TRUE;
@@ -84,7 +92,7 @@ std::unique_ptr<TCustomWinSocket> TSocketLink::Wrap(std::unique_ptr<TSocketLink>
 void TSocketLink::Watch(long Wanted) {
   if (!FMessage)
     FMessage = vcl::win32::AddSocketHandler([Self = std::weak_ptr<TSocketLink*>(FSelf)](WPARAM Socket, LPARAM Event) {
-      if (const auto Link = Self.lock()) (*Link)->Notify(Socket, Event);
+      if (TSocketLink* Link = Alive(Self)) Link->Notify(Socket, Event);
     });
   // Also makes the socket non-blocking.
   WSAAsyncSelect(FSocket, vcl::win32::MessageWindow(), FMessage, Wanted);
@@ -150,9 +158,9 @@ void TSocketLink::FailLater(int Code) {
   // No more sends or notifications from here on; the report comes from the loop.
   Release();
   vcl::win32::Post([Self = std::weak_ptr<TSocketLink*>(FSelf), Generation = FGeneration, Code, WasOpen] {
-    const auto Link = Self.lock();
-    if (!Link || (*Link)->FGeneration != Generation) return;
-    if (const auto Failed = (*Link)->Events.Failed) Failed(Code, WasOpen);
+    TSocketLink* Link = Alive(Self);
+    if (!Link || Link->FGeneration != Generation) return;
+    if (const auto Failed = Link->Events.Failed) Failed(Code, WasOpen);
   });
 }
 
@@ -177,9 +185,9 @@ void TSocketLink::Flush() {
   shutdown(FSocket, SD_SEND);
   Release();
   vcl::win32::Post([Self = std::weak_ptr<TSocketLink*>(FSelf), Generation = FGeneration] {
-    const auto Link = Self.lock();
-    if (!Link || (*Link)->FGeneration != Generation) return;
-    if (const auto Closed = (*Link)->Events.Closed) Closed();
+    TSocketLink* Link = Alive(Self);
+    if (!Link || Link->FGeneration != Generation) return;
+    if (const auto Closed = Link->Events.Closed) Closed();
   });
 }
 

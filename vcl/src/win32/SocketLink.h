@@ -88,5 +88,7 @@ private:
   // Changes whenever the socket is released, so that a job posted for an
   // earlier connection finds it gone.
   unsigned FGeneration = 0;
+  // Weak copies of it outlive the link and tell that it is gone; no strong
+  // copy is kept past a call.
   std::shared_ptr<TSocketLink*> FSelf = std::make_shared<TSocketLink*>(this);
 };
