@@ -1,6 +1,7 @@
 // The Win32 backend's socket link from inside, for what Wine does not bring
 // about as Windows does: the end of a connection announced while bytes still
 // wait, and a link freed by its own reader then. Real loopback sockets.
+#include <future>
 #include <memory>
 #include <new>
 #include <string>
@@ -10,6 +11,12 @@
 #include "vcl/Dialogs.h"
 
 namespace {
+
+std::string Pattern(std::size_t Size) {
+  std::string Bytes(Size, '\0');
+  for (std::size_t i = 0; i < Size; ++i) Bytes[i] = char(i * 7 % 251);
+  return Bytes;
+}
 
 class SocketLinkTest : public GameFixture {
 protected:
@@ -60,6 +67,45 @@ protected:
   TListener Host;
   std::unique_ptr<ScriptedPeer> Peer;
 };
+
+// Many reads' worth waits when the end is announced: all of it is offered to
+// the reader before the link reports the end.
+TEST_F(SocketLinkTest, EndAnnouncedWithMuchUnreadOffersAllOfItFirst) {
+  TSocketLink Link;
+  ASSERT_NO_FATAL_FAILURE(Open(Link));
+  // Room for the whole text on this side, as a connection that has carried
+  // much has; the system's first size holds less than two reads.
+  const int Room = 4 * 1024 * 1024;
+  setsockopt(Link.Socket(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&Room), sizeof Room);
+  std::string Got;
+  std::size_t GotAtEnd = 0;
+  bool Ended = false;
+  Link.Events.Read = [&] { Got += Link.Receive(); };
+  Link.Events.Closed = [&] {
+    Ended = true;
+    GotAtEnd = Got.size();
+  };
+  const std::string Text = Pattern(1024 * 1024);
+  auto Sending = std::async(std::launch::async, [&] {
+    const bool Sent = Peer->SendAll(Text);
+    Peer->Close();
+    return Sent;
+  });
+  const bool Announced = AnnounceEndUnread(Link);
+  u_long Waiting = 0;
+  const bool AllWait =
+      WaitFor([&] { return ioctlsocket(Link.Socket(), FIONREAD, &Waiting) == 0 && Waiting == Text.size(); });
+  // Should the system not hold it all, reading on lets the sender end.
+  if (!AllWait) Link.Events.Read = [&] { Link.Receive(); };
+  if (!Announced) Peer->Abort();
+  const bool Finished = Announced && WaitUntil([&] { return Ended; });
+  ASSERT_TRUE(Sending.get());
+  ASSERT_TRUE(Announced);
+  ASSERT_TRUE(AllWait) << Waiting << " of " << Text.size() << " bytes waited";
+  ASSERT_TRUE(Finished);
+  EXPECT_EQ(GotAtEnd, Text.size());
+  EXPECT_TRUE(Got == Text);
+}
 
 // A box that the reader opens may free the link. The link's handling of the
 // end must then leave it alone; where a new link took its memory, that one

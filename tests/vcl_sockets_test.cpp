@@ -1,6 +1,7 @@
 // The socket components over loopback: connecting, events, bytes both ways,
 // the client's Active state, errors and their second report, failed opens.
 #include <algorithm>
+#include <future>
 #include <map>
 #include <utility>
 
@@ -130,6 +131,34 @@ TEST_F(Sockets, TextsBeyondWhatTheSystemTakesAtOnceGoWholeAndInOrder) {
   ASSERT_TRUE(WaitUntil([&] { return Got.size() >= Large.size() + 1; }, std::chrono::seconds(20)))
       << Got.size() << " of " << Large.size() + 1 << " bytes arrived";
   EXPECT_TRUE(Got == Large + "S");
+}
+
+// Everything that arrived before the peer hung up is offered to the read
+// handler, however many reads it takes, and only then is the leave announced.
+TEST_F(Sockets, EverythingThatArrivedBeforeAHangUpIsReadFirst) {
+  Server->SetActive(true);
+  ScriptedPeer Peer;
+  ASSERT_TRUE(Peer.Connect(Port));
+  ASSERT_TRUE(WaitUntil([&] { return Accepted.size() == 1; }));
+  const std::string& Got = ServerGot[Accepted[0]];
+  const std::string Last = Pattern(1024 * 1024, 5);
+  std::size_t GotAtLeave = 0;
+  Server->OnClientDisconnect = [&](TObject*, TCustomWinSocket* Socket) {
+    GotAtLeave = Got.size();
+    Left.push_back(Socket);
+  };
+  // The loop stands still while the text and the hang-up go out, so that the
+  // end comes with many reads' worth waiting.
+  auto Sending = std::async(std::launch::async, [&] {
+    const bool Sent = Peer.SendAll(Last);
+    Peer.Close();
+    return Sent;
+  });
+  (void)Sending.wait_for(std::chrono::seconds(5));
+  ASSERT_TRUE(WaitUntil([&] { return !Left.empty(); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(Sending.get());
+  EXPECT_EQ(GotAtLeave, Last.size()) << "the leave was announced before all was read";
+  EXPECT_TRUE(Got == Last);
 }
 
 TEST_F(Sockets, ClientActiveFollowsTheConnection) {

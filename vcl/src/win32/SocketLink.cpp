@@ -231,12 +231,13 @@ std::string TSocketLink::Receive() {
   return Bytes;
 }
 
-int TSocketLink::Available() const {
+u_long TSocketLink::Waiting() const {
   if (FState != TState::Open && FState != TState::Closing) return 0;
-  u_long Waiting = 0;
-  if (ioctlsocket(FSocket, FIONREAD, &Waiting) != 0) return 0;
-  return int(std::min<u_long>(Waiting, ReadLimit));
+  u_long Bytes = 0;
+  return ioctlsocket(FSocket, FIONREAD, &Bytes) == 0 ? Bytes : 0;
 }
+
+int TSocketLink::Available() const { return int(std::min<u_long>(Waiting(), ReadLimit)); }
 
 void TSocketLink::Notify(WPARAM Socket, LPARAM Event) {
   if (SOCKET(Socket) != FSocket || FSocket == INVALID_SOCKET) return;
@@ -275,12 +276,14 @@ void TSocketLink::Notify(WPARAM Socket, LPARAM Event) {
         Fail(Error);
         return;
       }
-      // What arrived before the end is offered first, as long as it is taken.
-      for (int Left = Available(); Left > 0 && Events.Read;) {
+      // What arrived before the end is offered first, one read at a time, as
+      // long as the reader takes some. Progress is judged by all that waits,
+      // not by what one read may take.
+      for (u_long Left = Waiting(); Left > 0 && Events.Read;) {
         const auto Read = Events.Read;
         Read();
         if (Gone()) return;
-        const int Now = Available();
+        const u_long Now = Waiting();
         if (Now >= Left) break;
         Left = Now;
       }

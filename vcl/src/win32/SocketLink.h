@@ -76,6 +76,8 @@ private:
   void FailLater(int Code);
   void Flush();
   void Opened();
+  // All the bytes that wait in the system, beyond what one read takes.
+  u_long Waiting() const;
 
   SOCKET FSocket = INVALID_SOCKET;
   TState FState = TState::Idle;
