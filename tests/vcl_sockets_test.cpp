@@ -133,6 +133,22 @@ TEST_F(Sockets, TextsBeyondWhatTheSystemTakesAtOnceGoWholeAndInOrder) {
   EXPECT_TRUE(Got == Large + "S");
 }
 
+// Each read hands over what arrived since the last and nothing else: a short
+// text after a long one, and sizes around what one read takes.
+TEST_F(Sockets, EachReadHandsOverOnlyWhatArrived) {
+  Connect();
+  std::string Sent;
+  int Step = 1;
+  for (const std::size_t Size : {200000, 1, 65535, 2, 65536, 3, 65537, 1}) {
+    const std::string Text = Pattern(Size, Step += 2);
+    ASSERT_EQ(Client->Socket()->SendText(Text), int(Size));
+    Sent += Text;
+    ASSERT_TRUE(WaitUntil([&] { return ServerGot[Accepted[0]].size() >= Sent.size(); }));
+    Settle(std::chrono::milliseconds(20));
+    ASSERT_TRUE(ServerGot[Accepted[0]] == Sent) << "after a text of " << Size << " bytes";
+  }
+}
+
 // Everything that arrived before the peer hung up is offered to the read
 // handler, however many reads it takes, and only then is the leave announced.
 TEST_F(Sockets, EverythingThatArrivedBeforeAHangUpIsReadFirst) {

@@ -2,11 +2,10 @@
 
 #include <ws2tcpip.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <algorithm>
 #include <utility>
+
+#include "Bounded.h"
 
 void StartWinsock() {
   static const bool Started = [] {
@@ -34,6 +33,15 @@ std::string DottedText(const sockaddr_in& Address) {
   const auto* Bytes = reinterpret_cast<const unsigned char*>(&Address.sin_addr);
   return std::to_string(Bytes[0]) + "." + std::to_string(Bytes[1]) + "." + std::to_string(Bytes[2]) + "." +
          std::to_string(Bytes[3]);
+}
+
+// The name that the name server gives the address; empty when it knows none.
+std::string NameOf(const sockaddr_in& Peer) {
+  wchar_t Name[NI_MAXHOST];
+  if (GetNameInfoW(reinterpret_cast<const sockaddr*>(&Peer), sizeof Peer, Name, NI_MAXHOST, nullptr, 0, NI_NAMEREQD) !=
+      0)
+    return {};
+  return Narrow(Name);
 }
 
 // The link that Self stands for, or nullptr once it is gone. Holds no
@@ -225,10 +233,11 @@ int TSocketLink::Send(std::string_view Text) {
 
 std::string TSocketLink::Receive() {
   if (FState != TState::Open && FState != TState::Closing) return {};
-  std::string Bytes(ReadLimit, '\0');
-  const int Got = recv(FSocket, Bytes.data(), ReadLimit, 0);
-  Bytes.resize(Got > 0 ? std::size_t(Got) : 0);
-  return Bytes;
+  // Every read runs on the loop's one thread, so one buffer serves them all:
+  // a read costs what it brings, not what it might have brought.
+  static char Buffer[ReadLimit];
+  const int Got = recv(FSocket, Buffer, ReadLimit, 0);
+  return Got > 0 ? std::string(Buffer, std::size_t(Got)) : std::string();
 }
 
 u_long TSocketLink::Waiting() const {
@@ -297,28 +306,9 @@ void TSocketLink::Notify(WPARAM Socket, LPARAM Event) {
 
 std::string TSocketLink::RemoteHost() const {
   if (FPeerText.empty()) return {};
-  // The lookup may hang for long: a thread of its own does it, and the
-  // answer counts only if it comes within a second. The thread may outlive
-  // this call, so what it shares is owned jointly.
-  struct TLookup {
-    std::mutex Lock;
-    std::condition_variable Done;
-    bool Finished = false;
-    std::string Name;
-  };
-  const auto Lookup = std::make_shared<TLookup>();
-  std::thread([Lookup, Peer = FPeer] {
-    wchar_t Name[NI_MAXHOST];
-    const int Result =
-        GetNameInfoW(reinterpret_cast<const sockaddr*>(&Peer), sizeof Peer, Name, NI_MAXHOST, nullptr, 0, NI_NAMEREQD);
-    const std::lock_guard Guard(Lookup->Lock);
-    Lookup->Finished = true;
-    if (Result == 0) Lookup->Name = Narrow(Name);
-    Lookup->Done.notify_all();
-  }).detach();
-  std::unique_lock Guard(Lookup->Lock);
-  if (!Lookup->Done.wait_for(Guard, std::chrono::seconds(1), [&] { return Lookup->Finished; })) return {};
-  return Lookup->Name == FPeerText ? std::string() : Lookup->Name;
+  const std::string Name =
+      vcl::WithinBound([Peer = FPeer] { return NameOf(Peer); }, vcl::NameLookupBound).value_or(std::string());
+  return Name == FPeerText ? std::string() : Name;
 }
 
 TCustomWinSocket::TCustomWinSocket(std::unique_ptr<TSocketLink> Link) : FLink(std::move(Link)) {}
