@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <future>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "GameFixture.h"
@@ -290,8 +291,9 @@ TEST_P(RefusedConnection, ReportsThroughOnErrorAndOnceMoreUnlessCleared) {
   } else {
     ASSERT_EQ(Messages.size(), 2u);
     EXPECT_EQ(Messages[0], "handler");
-    EXPECT_NE(Messages[1].find(std::to_string(CodeSeen)), std::string::npos)
-        << "the layer's report carries the error number: " << Messages[1];
+    EXPECT_EQ(Messages[1], "Chyba soketu " + std::to_string(CodeSeen) + ": spojení bylo odmítnuto")
+        << "the layer's one text after the error number";
+    EXPECT_EQ(CodeSeen, ConnectionRefusedError);
   }
   // Nothing is retried, and the component can try again once somebody listens.
   Server->SetActive(true);
@@ -333,8 +335,28 @@ TEST_F(Sockets, PortInUseThrowsAndLeavesServerInactive) {
     ADD_FAILURE() << "opened a port that is in use";
   } catch (const ESocketError& Error) {
     EXPECT_NE(Error.Message().find(std::to_string(OtherPort)), std::string::npos) << Error.what();
+    EXPECT_TRUE(Error.Message().ends_with(": port je již používán")) << Error.what();
   }
   EXPECT_FALSE(Third->Active());
+}
+
+// A reset reads the same on every system: the layer's one text for it,
+// after the system's number.
+TEST_F(Sockets, ResetIsReportedInTheLayersOneText) {
+  Server->SetActive(true);
+  ScriptedPeer Opponent;
+  ASSERT_TRUE(Opponent.Connect(Port));
+  ASSERT_TRUE(WaitUntil([&] { return Accepted.size() == 1; }));
+  Opponent.Reset();
+  // A send finds the reset before the loop hears of it (Wine would hand the
+  // news on as an orderly close).
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Accepted[0]->SendText("prohra");
+  ASSERT_TRUE(WaitUntil([&] { return !Messages.empty(); }));
+  Settle();
+  EXPECT_EQ(ServerErrors, 1);
+  EXPECT_EQ(Messages, std::vector<std::string>{"Chyba soketu " + std::to_string(ConnectionResetError) +
+                                               ": spojení přerušila protistrana"});
 }
 
 class BadAddress : public Sockets, public ::testing::WithParamInterface<const char*> {};

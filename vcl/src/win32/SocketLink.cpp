@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Bounded.h"
+#include "SocketErrors.h"
 
 void StartWinsock() {
   static const bool Started = [] {
@@ -63,32 +64,19 @@ void SendAtOnce(SOCKET Socket) {
 TSocketFailure DescribeFailure(int Code) {
   struct TKnown {
     int Code;
-    const char* Words;
+    TSocketFault Fault;
   };
   static constexpr TKnown Known[] = {
-      {WSAECONNREFUSED, "spojení bylo odmítnuto"},
-      {WSAECONNRESET, "spojení ukončila protistrana"},
-      {WSAECONNABORTED, "spojení bylo přerušeno"},
-      {WSAEHOSTUNREACH, "počítač nebyl nalezen"},
-      {WSAEACCES, "přístup odepřen"},
-      {WSAEMFILE, "nedostatek prostředků systému"},
-      {WSAENOBUFS, "nedostatek prostředků systému"},
-      {WSAETIMEDOUT, "server neodpovídá"},
-      {WSAENETUNREACH, "síť je nedostupná"},
-      {WSAENETDOWN, "síť je nedostupná"},
-      {WSAEADDRINUSE, "port je již používán"},
-      {WSAEADDRNOTAVAIL, "adresa není na tomto počítači k dispozici"},
+      {WSAECONNREFUSED, TSocketFault::Refused},    {WSAECONNRESET, TSocketFault::ResetByPeer},
+      {WSAECONNABORTED, TSocketFault::Aborted},    {WSAEHOSTUNREACH, TSocketFault::HostNotFound},
+      {WSAEACCES, TSocketFault::AccessDenied},     {WSAEMFILE, TSocketFault::OutOfResources},
+      {WSAENOBUFS, TSocketFault::OutOfResources},  {WSAETIMEDOUT, TSocketFault::TimedOut},
+      {WSAENETUNREACH, TSocketFault::NetworkDown}, {WSAENETDOWN, TSocketFault::NetworkDown},
+      {WSAEADDRINUSE, TSocketFault::PortInUse},    {WSAEADDRNOTAVAIL, TSocketFault::AddressNotHere},
   };
-  std::string Report = "Chyba soketu " + std::to_string(Code) + ": ";
-  const std::string System = SystemMessage(Code);
-  const char* Words = nullptr;
   for (const TKnown& Entry : Known)
-    if (Entry.Code == Code) Words = Entry.Words;
-  if (Words)
-    Report += Words + (System.empty() ? std::string() : " (" + System + ")");
-  else
-    Report += System.empty() ? "neznámá chyba" : System;
-  return {Code, Report};
+    if (Entry.Code == Code) return {Code, SocketReport(Code, Entry.Fault)};
+  return {Code, SocketReport(Code, SystemMessage(Code))};
 }
 
 TSocketLink::~TSocketLink() { Release(); }

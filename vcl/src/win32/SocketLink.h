@@ -18,7 +18,8 @@ struct TSocketFailure {
   int Code;
   std::string Report;
 };
-// The layer's own words for a Winsock error, with its number and the system's message.
+// The layer's own words for a Winsock error, after its number; the system's
+// message only for an error the layer has no words for.
 TSocketFailure DescribeFailure(int Code);
 
 // The Winsock socket behind a TCustomWinSocket. Its notifications come to
