@@ -340,6 +340,35 @@ TEST_F(Sockets, PortInUseThrowsAndLeavesServerInactive) {
   EXPECT_FALSE(Third->Active());
 }
 
+// A game ends with the host's program: its side of the connection closes
+// first, so it waits out the close (TIME_WAIT) on the game's port. A new game
+// is hosted on that port at once.
+TEST_F(Sockets, HostsAgainOnThePortOfAGameThatJustEnded) {
+  Server->SetActive(true);
+  ScriptedPeer Opponent;
+  ASSERT_TRUE(Opponent.Connect(Port));
+  ASSERT_TRUE(WaitUntil([&] { return Accepted.size() == 1; }));
+  Accepted[0]->SendText("prohra");
+  ASSERT_EQ(Opponent.Take(6), "prohra");
+  delete Server;
+  Server = nullptr;
+  ASSERT_TRUE(Opponent.WaitDisconnected());
+  Opponent.Close();
+  Settle();
+
+  auto* Again = new TServerSocket(&Application);
+  Again->SetPort(Port);
+  Again->OnClientConnect = [&](TObject*, TCustomWinSocket* Socket) { Accepted.push_back(Socket); };
+  try {
+    Again->SetActive(true);
+  } catch (const ESocketError& Error) {
+    FAIL() << Error.Message();
+  }
+  ScriptedPeer Next;
+  ASSERT_TRUE(Next.Connect(Port));
+  EXPECT_TRUE(WaitUntil([&] { return Accepted.size() == 2; }));
+}
+
 // A reset reads the same on every system: the layer's one text for it,
 // after the system's number.
 TEST_F(Sockets, ResetIsReportedInTheLayersOneText) {
