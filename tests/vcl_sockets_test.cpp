@@ -1,7 +1,9 @@
 // The socket components over loopback: connecting, events, bytes both ways,
 // the client's Active state, errors and their second report, failed opens.
 #include <algorithm>
+#include <future>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "GameFixture.h"
@@ -109,6 +111,71 @@ TEST_F(Sockets, LargeTextArrivesWhole) {
   EXPECT_EQ(Client->Socket()->SendText(Bytes), int(Bytes.size()));
   ASSERT_TRUE(WaitUntil([&] { return ServerGot[Accepted[0]].size() >= Bytes.size(); }, std::chrono::seconds(10)));
   EXPECT_TRUE(ServerGot[Accepted[0]] == Bytes);
+}
+
+// Bytes that differ from one text to the next, so that a text's bytes found
+// in another's place show.
+std::string Pattern(std::size_t Size, int Step) {
+  std::string Bytes(Size, '\0');
+  for (std::size_t i = 0; i < Size; ++i) Bytes[i] = char((i * std::size_t(Step) + std::size_t(Step)) % 251);
+  return Bytes;
+}
+
+// The system takes a part of a large text at once and the rest as it can:
+// the rest goes, and so does a text sent after it, behind it.
+TEST_F(Sockets, TextsBeyondWhatTheSystemTakesAtOnceGoWholeAndInOrder) {
+  Connect();
+  const std::string Large = Pattern(8 * 1024 * 1024, 7);
+  EXPECT_EQ(Client->Socket()->SendText(Large), int(Large.size()));
+  EXPECT_EQ(Client->Socket()->SendText("S"), 1);
+  const std::string& Got = ServerGot[Accepted[0]];
+  ASSERT_TRUE(WaitUntil([&] { return Got.size() >= Large.size() + 1; }, std::chrono::seconds(20)))
+      << Got.size() << " of " << Large.size() + 1 << " bytes arrived";
+  EXPECT_TRUE(Got == Large + "S");
+}
+
+// Each read hands over what arrived since the last and nothing else: a short
+// text after a long one, and sizes around what one read takes.
+TEST_F(Sockets, EachReadHandsOverOnlyWhatArrived) {
+  Connect();
+  std::string Sent;
+  int Step = 1;
+  for (const std::size_t Size : {200000, 1, 65535, 2, 65536, 3, 65537, 1}) {
+    const std::string Text = Pattern(Size, Step += 2);
+    ASSERT_EQ(Client->Socket()->SendText(Text), int(Size));
+    Sent += Text;
+    ASSERT_TRUE(WaitUntil([&] { return ServerGot[Accepted[0]].size() >= Sent.size(); }));
+    Settle(std::chrono::milliseconds(20));
+    ASSERT_TRUE(ServerGot[Accepted[0]] == Sent) << "after a text of " << Size << " bytes";
+  }
+}
+
+// Everything that arrived before the peer hung up is offered to the read
+// handler, however many reads it takes, and only then is the leave announced.
+TEST_F(Sockets, EverythingThatArrivedBeforeAHangUpIsReadFirst) {
+  Server->SetActive(true);
+  ScriptedPeer Peer;
+  ASSERT_TRUE(Peer.Connect(Port));
+  ASSERT_TRUE(WaitUntil([&] { return Accepted.size() == 1; }));
+  const std::string& Got = ServerGot[Accepted[0]];
+  const std::string Last = Pattern(1024 * 1024, 5);
+  std::size_t GotAtLeave = 0;
+  Server->OnClientDisconnect = [&](TObject*, TCustomWinSocket* Socket) {
+    GotAtLeave = Got.size();
+    Left.push_back(Socket);
+  };
+  // The loop stands still while the text and the hang-up go out, so that the
+  // end comes with many reads' worth waiting.
+  auto Sending = std::async(std::launch::async, [&] {
+    const bool Sent = Peer.SendAll(Last);
+    Peer.Close();
+    return Sent;
+  });
+  (void)Sending.wait_for(std::chrono::seconds(5));
+  ASSERT_TRUE(WaitUntil([&] { return !Left.empty(); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(Sending.get());
+  EXPECT_EQ(GotAtLeave, Last.size()) << "the leave was announced before all was read";
+  EXPECT_TRUE(Got == Last);
 }
 
 TEST_F(Sockets, ClientActiveFollowsTheConnection) {
@@ -224,8 +291,9 @@ TEST_P(RefusedConnection, ReportsThroughOnErrorAndOnceMoreUnlessCleared) {
   } else {
     ASSERT_EQ(Messages.size(), 2u);
     EXPECT_EQ(Messages[0], "handler");
-    EXPECT_NE(Messages[1].find(std::to_string(CodeSeen)), std::string::npos)
-        << "the layer's report carries the error number: " << Messages[1];
+    EXPECT_EQ(Messages[1], "Chyba soketu " + std::to_string(CodeSeen) + ": spojení bylo odmítnuto")
+        << "the layer's one text after the error number";
+    EXPECT_EQ(CodeSeen, ConnectionRefusedError);
   }
   // Nothing is retried, and the component can try again once somebody listens.
   Server->SetActive(true);
@@ -267,8 +335,57 @@ TEST_F(Sockets, PortInUseThrowsAndLeavesServerInactive) {
     ADD_FAILURE() << "opened a port that is in use";
   } catch (const ESocketError& Error) {
     EXPECT_NE(Error.Message().find(std::to_string(OtherPort)), std::string::npos) << Error.what();
+    EXPECT_TRUE(Error.Message().ends_with(": port je již používán")) << Error.what();
   }
   EXPECT_FALSE(Third->Active());
+}
+
+// A game ends with the host's program: its side of the connection closes
+// first, so it waits out the close (TIME_WAIT) on the game's port. A new game
+// is hosted on that port at once.
+TEST_F(Sockets, HostsAgainOnThePortOfAGameThatJustEnded) {
+  Server->SetActive(true);
+  ScriptedPeer Opponent;
+  ASSERT_TRUE(Opponent.Connect(Port));
+  ASSERT_TRUE(WaitUntil([&] { return Accepted.size() == 1; }));
+  Accepted[0]->SendText("prohra");
+  ASSERT_EQ(Opponent.Take(6), "prohra");
+  delete Server;
+  Server = nullptr;
+  ASSERT_TRUE(Opponent.WaitDisconnected());
+  Opponent.Close();
+  Settle();
+
+  auto* Again = new TServerSocket(&Application);
+  Again->SetPort(Port);
+  Again->OnClientConnect = [&](TObject*, TCustomWinSocket* Socket) { Accepted.push_back(Socket); };
+  try {
+    Again->SetActive(true);
+  } catch (const ESocketError& Error) {
+    FAIL() << Error.Message();
+  }
+  ScriptedPeer Next;
+  ASSERT_TRUE(Next.Connect(Port));
+  EXPECT_TRUE(WaitUntil([&] { return Accepted.size() == 2; }));
+}
+
+// A reset reads the same on every system: the layer's one text for it,
+// after the system's number.
+TEST_F(Sockets, ResetIsReportedInTheLayersOneText) {
+  Server->SetActive(true);
+  ScriptedPeer Opponent;
+  ASSERT_TRUE(Opponent.Connect(Port));
+  ASSERT_TRUE(WaitUntil([&] { return Accepted.size() == 1; }));
+  Opponent.Reset();
+  // A send finds the reset before the loop hears of it (Wine would hand the
+  // news on as an orderly close).
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Accepted[0]->SendText("prohra");
+  ASSERT_TRUE(WaitUntil([&] { return !Messages.empty(); }));
+  Settle();
+  EXPECT_EQ(ServerErrors, 1);
+  EXPECT_EQ(Messages, std::vector<std::string>{"Chyba soketu " + std::to_string(ConnectionResetError) +
+                                               ": spojení přerušila protistrana"});
 }
 
 class BadAddress : public Sockets, public ::testing::WithParamInterface<const char*> {};

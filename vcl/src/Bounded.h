@@ -10,4 +10,7 @@ namespace vcl {
 // call that can hang (a name server that does not answer) must not hold the
 // window. A job that overruns finishes unseen and its result is dropped.
 std::optional<std::string> WithinBound(std::function<std::string()> Job, std::chrono::milliseconds Bound);
+// How long the window may wait for the peer's name; a name server that has
+// not answered by then is taken to know none.
+inline constexpr std::chrono::milliseconds NameLookupBound(1000);
 }  // namespace vcl

@@ -11,12 +11,7 @@
 #include <utility>
 
 #include "Bounded.h"
-
-namespace {
-// How long the window may wait for the peer's name; a name server that has
-// not answered by then is taken to know none.
-constexpr std::chrono::milliseconds LookupBound(1000);
-}  // namespace
+#include "SocketErrors.h"
 
 TSocketLink::~TSocketLink() {
   Unwatch();
@@ -81,22 +76,22 @@ TSocketFailure DescribeFailure(QAbstractSocket::SocketError Error, const QString
   struct TKnown {
     QAbstractSocket::SocketError Error;
     int Code;
-    const char* Words;
+    TSocketFault Fault;
   };
   static constexpr TKnown Known[] = {
-      {QAbstractSocket::ConnectionRefusedError, 111, "spojení bylo odmítnuto"},
-      {QAbstractSocket::RemoteHostClosedError, 104, "spojení přerušila protistrana"},
-      {QAbstractSocket::HostNotFoundError, 113, "počítač nebyl nalezen"},
-      {QAbstractSocket::SocketAccessError, 13, "přístup odepřen"},
-      {QAbstractSocket::SocketResourceError, 24, "nedostatek prostředků systému"},
-      {QAbstractSocket::SocketTimeoutError, 110, "server neodpovídá"},
-      {QAbstractSocket::NetworkError, 101, "síť je nedostupná"},
-      {QAbstractSocket::AddressInUseError, 98, "port je již používán"},
-      {QAbstractSocket::SocketAddressNotAvailableError, 99, "adresa není na tomto počítači k dispozici"},
+      {QAbstractSocket::ConnectionRefusedError, 111, TSocketFault::Refused},
+      {QAbstractSocket::RemoteHostClosedError, 104, TSocketFault::ResetByPeer},
+      {QAbstractSocket::HostNotFoundError, 113, TSocketFault::HostNotFound},
+      {QAbstractSocket::SocketAccessError, 13, TSocketFault::AccessDenied},
+      {QAbstractSocket::SocketResourceError, 24, TSocketFault::OutOfResources},
+      {QAbstractSocket::SocketTimeoutError, 110, TSocketFault::TimedOut},
+      {QAbstractSocket::NetworkError, 101, TSocketFault::NetworkDown},
+      {QAbstractSocket::AddressInUseError, 98, TSocketFault::PortInUse},
+      {QAbstractSocket::SocketAddressNotAvailableError, 99, TSocketFault::AddressNotHere},
   };
   for (const TKnown& Entry : Known)
-    if (Entry.Error == Error) return {Entry.Code, "Chyba soketu " + std::to_string(Entry.Code) + ": " + Entry.Words};
-  return {5, "Chyba soketu 5: " + Detail.toStdString()};
+    if (Entry.Error == Error) return {Entry.Code, SocketReport(Entry.Code, Entry.Fault)};
+  return {5, SocketReport(5, Detail.toStdString())};
 }
 
 TCustomWinSocket::TCustomWinSocket(std::unique_ptr<TSocketLink> Link) : FLink(std::move(Link)) {}
@@ -149,7 +144,7 @@ static std::string NameOf(const std::string& Address) {
 std::string TCustomWinSocket::RemoteHost() const {
   const std::string Address = RemoteAddress();
   if (Address.empty()) return {};
-  return vcl::WithinBound([Address] { return NameOf(Address); }, LookupBound).value_or(std::string());
+  return vcl::WithinBound([Address] { return NameOf(Address); }, vcl::NameLookupBound).value_or(std::string());
 }
 
 std::string TCustomWinSocket::RemoteAddress() const {

@@ -2,11 +2,11 @@
 
 #include <ws2tcpip.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <algorithm>
 #include <utility>
+
+#include "Bounded.h"
+#include "SocketErrors.h"
 
 void StartWinsock() {
   static const bool Started = [] {
@@ -36,6 +36,23 @@ std::string DottedText(const sockaddr_in& Address) {
          std::to_string(Bytes[3]);
 }
 
+// The name that the name server gives the address; empty when it knows none.
+std::string NameOf(const sockaddr_in& Peer) {
+  wchar_t Name[NI_MAXHOST];
+  if (GetNameInfoW(reinterpret_cast<const sockaddr*>(&Peer), sizeof Peer, Name, NI_MAXHOST, nullptr, 0, NI_NAMEREQD) !=
+      0)
+    return {};
+  return Narrow(Name);
+}
+
+// The link that Self stands for, or nullptr once it is gone. Holds no
+// reference past the call: a handler may free the link while it is notified,
+// and the notification must then find it gone.
+TSocketLink* Alive(const std::weak_ptr<TSocketLink*>& Self) {
+  const auto Link = Self.lock();
+  return Link ? *Link : nullptr;
+}
+
 // A board and the deselection that follows it must not wait for each other's acknowledgement.
 void SendAtOnce(SOCKET Socket) {
   const BOOL On = TRUE;
@@ -47,32 +64,19 @@ void SendAtOnce(SOCKET Socket) {
 TSocketFailure DescribeFailure(int Code) {
   struct TKnown {
     int Code;
-    const char* Words;
+    TSocketFault Fault;
   };
   static constexpr TKnown Known[] = {
-      {WSAECONNREFUSED, "spojení bylo odmítnuto"},
-      {WSAECONNRESET, "spojení ukončila protistrana"},
-      {WSAECONNABORTED, "spojení bylo přerušeno"},
-      {WSAEHOSTUNREACH, "počítač nebyl nalezen"},
-      {WSAEACCES, "přístup odepřen"},
-      {WSAEMFILE, "nedostatek prostředků systému"},
-      {WSAENOBUFS, "nedostatek prostředků systému"},
-      {WSAETIMEDOUT, "server neodpovídá"},
-      {WSAENETUNREACH, "síť je nedostupná"},
-      {WSAENETDOWN, "síť je nedostupná"},
-      {WSAEADDRINUSE, "port je již používán"},
-      {WSAEADDRNOTAVAIL, "adresa není na tomto počítači k dispozici"},
+      {WSAECONNREFUSED, TSocketFault::Refused},    {WSAECONNRESET, TSocketFault::ResetByPeer},
+      {WSAECONNABORTED, TSocketFault::Aborted},    {WSAEHOSTUNREACH, TSocketFault::HostNotFound},
+      {WSAEACCES, TSocketFault::AccessDenied},     {WSAEMFILE, TSocketFault::OutOfResources},
+      {WSAENOBUFS, TSocketFault::OutOfResources},  {WSAETIMEDOUT, TSocketFault::TimedOut},
+      {WSAENETUNREACH, TSocketFault::NetworkDown}, {WSAENETDOWN, TSocketFault::NetworkDown},
+      {WSAEADDRINUSE, TSocketFault::PortInUse},    {WSAEADDRNOTAVAIL, TSocketFault::AddressNotHere},
   };
-  std::string Report = "Chyba soketu " + std::to_string(Code) + ": ";
-  const std::string System = SystemMessage(Code);
-  const char* Words = nullptr;
   for (const TKnown& Entry : Known)
-    if (Entry.Code == Code) Words = Entry.Words;
-  if (Words)
-    Report += Words + (System.empty() ? std::string() : " (" + System + ")");
-  else
-    Report += System.empty() ? "neznámá chyba" : System;
-  return {Code, Report};
+    if (Entry.Code == Code) return {Code, SocketReport(Code, Entry.Fault)};
+  return {Code, SocketReport(Code, SystemMessage(Code))};
 }
 
 TSocketLink::~TSocketLink() { Release(); }
@@ -84,7 +88,7 @@ std::unique_ptr<TCustomWinSocket> TSocketLink::Wrap(std::unique_ptr<TSocketLink>
 void TSocketLink::Watch(long Wanted) {
   if (!FMessage)
     FMessage = vcl::win32::AddSocketHandler([Self = std::weak_ptr<TSocketLink*>(FSelf)](WPARAM Socket, LPARAM Event) {
-      if (const auto Link = Self.lock()) (*Link)->Notify(Socket, Event);
+      if (TSocketLink* Link = Alive(Self)) Link->Notify(Socket, Event);
     });
   // Also makes the socket non-blocking.
   WSAAsyncSelect(FSocket, vcl::win32::MessageWindow(), FMessage, Wanted);
@@ -150,9 +154,9 @@ void TSocketLink::FailLater(int Code) {
   // No more sends or notifications from here on; the report comes from the loop.
   Release();
   vcl::win32::Post([Self = std::weak_ptr<TSocketLink*>(FSelf), Generation = FGeneration, Code, WasOpen] {
-    const auto Link = Self.lock();
-    if (!Link || (*Link)->FGeneration != Generation) return;
-    if (const auto Failed = (*Link)->Events.Failed) Failed(Code, WasOpen);
+    TSocketLink* Link = Alive(Self);
+    if (!Link || Link->FGeneration != Generation) return;
+    if (const auto Failed = Link->Events.Failed) Failed(Code, WasOpen);
   });
 }
 
@@ -177,9 +181,9 @@ void TSocketLink::Flush() {
   shutdown(FSocket, SD_SEND);
   Release();
   vcl::win32::Post([Self = std::weak_ptr<TSocketLink*>(FSelf), Generation = FGeneration] {
-    const auto Link = Self.lock();
-    if (!Link || (*Link)->FGeneration != Generation) return;
-    if (const auto Closed = (*Link)->Events.Closed) Closed();
+    TSocketLink* Link = Alive(Self);
+    if (!Link || Link->FGeneration != Generation) return;
+    if (const auto Closed = Link->Events.Closed) Closed();
   });
 }
 
@@ -206,24 +210,31 @@ int TSocketLink::Send(std::string_view Text) {
     }
   }
   // What the kernel does not take now goes when it takes more (FD_WRITE).
+  const bool Short = Sent > 0 && Sent < Text.size();
   FQueued.append(Text.substr(Sent));
+  // Winsock announces FD_WRITE again only after a send has been refused, and
+  // a send that takes a part is no refusal: sending on until one is refused
+  // brings the announcement.
+  if (Short) Flush();
   return int(Text.size());
 }
 
 std::string TSocketLink::Receive() {
   if (FState != TState::Open && FState != TState::Closing) return {};
-  std::string Bytes(ReadLimit, '\0');
-  const int Got = recv(FSocket, Bytes.data(), ReadLimit, 0);
-  Bytes.resize(Got > 0 ? std::size_t(Got) : 0);
-  return Bytes;
+  // Every read runs on the loop's one thread, so one buffer serves them all:
+  // a read costs what it brings, not what it might have brought.
+  static char Buffer[ReadLimit];
+  const int Got = recv(FSocket, Buffer, ReadLimit, 0);
+  return Got > 0 ? std::string(Buffer, std::size_t(Got)) : std::string();
 }
 
-int TSocketLink::Available() const {
+u_long TSocketLink::Waiting() const {
   if (FState != TState::Open && FState != TState::Closing) return 0;
-  u_long Waiting = 0;
-  if (ioctlsocket(FSocket, FIONREAD, &Waiting) != 0) return 0;
-  return int(std::min<u_long>(Waiting, ReadLimit));
+  u_long Bytes = 0;
+  return ioctlsocket(FSocket, FIONREAD, &Bytes) == 0 ? Bytes : 0;
 }
+
+int TSocketLink::Available() const { return int(std::min<u_long>(Waiting(), ReadLimit)); }
 
 void TSocketLink::Notify(WPARAM Socket, LPARAM Event) {
   if (SOCKET(Socket) != FSocket || FSocket == INVALID_SOCKET) return;
@@ -262,12 +273,14 @@ void TSocketLink::Notify(WPARAM Socket, LPARAM Event) {
         Fail(Error);
         return;
       }
-      // What arrived before the end is offered first, as long as it is taken.
-      for (int Left = Available(); Left > 0 && Events.Read;) {
+      // What arrived before the end is offered first, one read at a time, as
+      // long as the reader takes some. Progress is judged by all that waits,
+      // not by what one read may take.
+      for (u_long Left = Waiting(); Left > 0 && Events.Read;) {
         const auto Read = Events.Read;
         Read();
         if (Gone()) return;
-        const int Now = Available();
+        const u_long Now = Waiting();
         if (Now >= Left) break;
         Left = Now;
       }
@@ -281,28 +294,9 @@ void TSocketLink::Notify(WPARAM Socket, LPARAM Event) {
 
 std::string TSocketLink::RemoteHost() const {
   if (FPeerText.empty()) return {};
-  // The lookup may hang for long: a thread of its own does it, and the
-  // answer counts only if it comes within a second. The thread may outlive
-  // this call, so what it shares is owned jointly.
-  struct TLookup {
-    std::mutex Lock;
-    std::condition_variable Done;
-    bool Finished = false;
-    std::string Name;
-  };
-  const auto Lookup = std::make_shared<TLookup>();
-  std::thread([Lookup, Peer = FPeer] {
-    wchar_t Name[NI_MAXHOST];
-    const int Result =
-        GetNameInfoW(reinterpret_cast<const sockaddr*>(&Peer), sizeof Peer, Name, NI_MAXHOST, nullptr, 0, NI_NAMEREQD);
-    const std::lock_guard Guard(Lookup->Lock);
-    Lookup->Finished = true;
-    if (Result == 0) Lookup->Name = Narrow(Name);
-    Lookup->Done.notify_all();
-  }).detach();
-  std::unique_lock Guard(Lookup->Lock);
-  if (!Lookup->Done.wait_for(Guard, std::chrono::seconds(1), [&] { return Lookup->Finished; })) return {};
-  return Lookup->Name == FPeerText ? std::string() : Lookup->Name;
+  const std::string Name =
+      vcl::WithinBound([Peer = FPeer] { return NameOf(Peer); }, vcl::NameLookupBound).value_or(std::string());
+  return Name == FPeerText ? std::string() : Name;
 }
 
 TCustomWinSocket::TCustomWinSocket(std::unique_ptr<TSocketLink> Link) : FLink(std::move(Link)) {}

@@ -18,7 +18,8 @@ struct TSocketFailure {
   int Code;
   std::string Report;
 };
-// The layer's own words for a Winsock error, with its number and the system's message.
+// The layer's own words for a Winsock error, after its number; the system's
+// message only for an error the layer has no words for.
 TSocketFailure DescribeFailure(int Code);
 
 // The Winsock socket behind a TCustomWinSocket. Its notifications come to
@@ -76,6 +77,8 @@ private:
   void FailLater(int Code);
   void Flush();
   void Opened();
+  // All the bytes that wait in the system, beyond what one read takes.
+  u_long Waiting() const;
 
   SOCKET FSocket = INVALID_SOCKET;
   TState FState = TState::Idle;
@@ -88,5 +91,7 @@ private:
   // Changes whenever the socket is released, so that a job posted for an
   // earlier connection finds it gone.
   unsigned FGeneration = 0;
+  // Weak copies of it outlive the link and tell that it is gone; no strong
+  // copy is kept past a call.
   std::shared_ptr<TSocketLink*> FSelf = std::make_shared<TSocketLink*>(this);
 };
