@@ -1,5 +1,7 @@
 #include "window/Unit1.h"
 
+#include <initializer_list>
+
 #include "game/Geometry.h"
 #include "game/PieceKinds.h"
 #include "game/Texts.h"
@@ -25,14 +27,19 @@ TFont HeadingFont() {
   return Font;
 }
 
+// Made and placed, but put on the form only once set up (PutOn): a control
+// on no parent yet is hidden, and what is set on it costs no move or repaint.
 template <class TControlClass>
 TControlClass* Place(TForm1* Form, const char* Name, int Left, int Top) {
   auto* Control = new TControlClass(Form);
   Control->SetName(Name);
   Control->SetLeft(Left);
   Control->SetTop(Top);
-  Control->SetParent(Form);
   return Control;
+}
+
+void PutOn(TForm1* Form, std::initializer_list<TControl*> Controls) {
+  for (TControl* Control : Controls) Control->SetParent(Form);
 }
 
 TLabel* PlaceLabel(TForm1* Form, const char* Name, int Left, int Top, const std::string& Caption) {
@@ -85,6 +92,7 @@ void TForm1::CreateControls() {
   ServerSocket1->SetName("ServerSocket1");
   Label25 = PlaceLabel(this, "Label25", 336, 352, "");
   Label28 = PlaceLabel(this, "Label28", 296, 432, WinningRule);
+  PutOn(this, {Button1, Button2, Label1, Edit1, Label2, Edit2, Label25, Label28});
 }
 
 void TForm1::CreateLegend() {
@@ -114,6 +122,8 @@ void TForm1::CreateLegend() {
   Label27 = PlaceLabel(this, "Label27", 432, 40, CounterHeadingEnd);
   Label27->SetLayout(tlCenter);
   Label27->SetFont(HeadingFont());
+  for (std::size_t i = 0; i < PieceKinds.size(); ++i) PutOn(this, {this->*Legend[i], this->*Counter[i]});
+  PutOn(this, {Label26, Label27});
 }
 
 void TForm1::BindEvents() {

@@ -22,6 +22,11 @@ TWidgetHost* TWidgetHost::Of(HWND Window) {
   return Window ? reinterpret_cast<TWidgetHost*>(GetWindowLongPtrW(Window, GWLP_USERDATA)) : nullptr;
 }
 
+HWND vcl::win32::WindowFor(TComponent* Owner) {
+  if (const auto* Container = dynamic_cast<TWinControl*>(Owner)) return Container->Host().Window();
+  return Parking();
+}
+
 COLORREF ToColorRef(TColor Color) {
   if ((Color & 0xFF000000) == 0x80000000) return GetSysColor(int(Color & 0xFF));
   return COLORREF(Color & 0x00FFFFFF);
@@ -130,9 +135,10 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
                        DWORD(GetWindowLongPtrW(Window, GWL_EXSTYLE)));
     SetWindowPos(Window, nullptr, ALeft, ATop, Outer.right - Outer.left, Outer.bottom - Outer.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-  } else {
+  } else if (FParent) {
     MoveWindow(Window, ALeft, ATop, AWidth, AHeight, TRUE);
   }
+  // A control on no parent yet is hidden: it takes its place once, when put on one.
   if (FParent) FParent->ChildBoundsChanged();
 }
 
@@ -141,13 +147,15 @@ void TControl::SetParent(TWinControl* Value) {
   FParent = Value;
   const HWND Window = FHost->Window();
   if (!FParent) {
+    ShowWindow(Window, SW_HIDE);
     ::SetParent(Window, vcl::win32::Parking());
     return;
   }
   FParent->FControls.push_back(this);
-  ::SetParent(Window, FParent->Host().Window());
-  MoveWindow(Window, FHost->Left, FHost->Top, FHost->Width, FHost->Height, TRUE);
-  ShowWindow(Window, SW_SHOWNA);
+  // A control is made in its owner's window, which is nearly always its parent.
+  if (const HWND Container = FParent->Host().Window(); GetParent(Window) != Container) ::SetParent(Window, Container);
+  // On top of the controls put there before, as when it moves there.
+  SetWindowPos(Window, HWND_TOP, FHost->Left, FHost->Top, FHost->Width, FHost->Height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   FParent->ChildBoundsChanged();
 }
 
@@ -168,7 +176,7 @@ void TControl::SetColor(TColor Value) {
 
 void TControl::ColorChanged() {
   FHost->Background = ToColorRef(FColor);
-  InvalidateRect(FHost->Window(), nullptr, TRUE);
+  vcl::win32::Invalidate(FHost->Window(), true);
 }
 
 void TControl::SetFont(const TFont& Value) {

@@ -15,6 +15,7 @@
 #include "Invoke.h"
 #include "vcl/Graphics.h"
 
+class TComponent;
 class TControl;
 
 // UTF-8 inside the program, UTF-16 at the Windows boundary.
@@ -70,6 +71,9 @@ namespace vcl::win32 {
 HINSTANCE Instance();
 // A hidden top-level window that holds controls not yet put on a form.
 HWND Parking();
+// The window a new control is made in, hidden: its owner's when the owner
+// has one (where it is then put, without a move between windows), else Parking.
+HWND WindowFor(TComponent* Owner);
 // The hidden window that receives socket and timer notifications.
 HWND MessageWindow();
 // Messages of the socket window: each socket has a message number of its own.
@@ -86,6 +90,9 @@ void Post(std::function<void()> Job);
 // Each InvalidateRect is a round trip to Wine's server; a board that changes
 // 120 captions, or a flood of boards, pays for one post instead.
 void InvalidateLater(HWND Window);
+// Marks a window for repainting now, unless it is hidden: showing it paints
+// it whole anyway, so a form being built is painted once, when shown.
+void Invalidate(HWND Window, bool Erase = false);
 // Lets due timers and pending paints through: one read after another from a
 // busy connection would otherwise keep both waiting, as posted messages come first.
 void LetTimersAndPaintsThrough();

@@ -111,7 +111,12 @@ void Post(std::function<void()> Job) {
   PostMessageW(MessageWindow(), PostedJob, 0, 0);
 }
 
+void Invalidate(HWND Window, bool Erase) {
+  if (IsWindowVisible(Window)) InvalidateRect(Window, nullptr, Erase ? TRUE : FALSE);
+}
+
 void InvalidateLater(HWND Window) {
+  if (!IsWindowVisible(Window)) return;
   static std::set<HWND> Dirty;
   const bool First = Dirty.empty();
   Dirty.insert(Window);

@@ -61,7 +61,7 @@ LRESULT CALLBACK LabelProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
   }
 }
 
-std::unique_ptr<TWidgetHost> MakeLabelHost() {
+std::unique_ptr<TWidgetHost> MakeLabelHost(TComponent* Owner) {
   static const ATOM Class = [] {
     WNDCLASSEXW Class{};
     Class.cbSize = sizeof Class;
@@ -72,15 +72,15 @@ std::unique_ptr<TWidgetHost> MakeLabelHost() {
     Class.lpszClassName = L"TarvenkaLabel";
     return RegisterClassExW(&Class);
   }();
-  const HWND Window = CreateWindowExW(0, MAKEINTATOM(Class), L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                      vcl::win32::Parking(), nullptr, vcl::win32::Instance(), nullptr);
+  const HWND Window = CreateWindowExW(0, MAKEINTATOM(Class), L"", WS_CHILD, 0, 0, 0, 0, vcl::win32::WindowFor(Owner),
+                                      nullptr, vcl::win32::Instance(), nullptr);
   return std::make_unique<TWidgetHost>(Window, false);
 }
 
-std::unique_ptr<TWidgetHost> MakeControlHost(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
-  const HWND Window = CreateWindowExW(
-      ExStyle, Class, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | Style, 0, 0, 0, 0, vcl::win32::Parking(),
-      reinterpret_cast<HMENU>(INT_PTR(vcl::win32::NextControlId())), vcl::win32::Instance(), nullptr);
+std::unique_ptr<TWidgetHost> MakeControlHost(TComponent* Owner, const wchar_t* Class, DWORD Style, DWORD ExStyle) {
+  const HWND Window =
+      CreateWindowExW(ExStyle, Class, L"", WS_CHILD | WS_TABSTOP | Style, 0, 0, 0, 0, vcl::win32::WindowFor(Owner),
+                      reinterpret_cast<HMENU>(INT_PTR(vcl::win32::NextControlId())), vcl::win32::Instance(), nullptr);
   return std::make_unique<TWidgetHost>(Window, false);
 }
 
@@ -92,7 +92,7 @@ std::string WindowText(HWND Window) {
 
 }  // namespace
 
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, MakeLabelHost()) {
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, MakeLabelHost(AOwner)) {
   Host().Clicked = [this] { Click(); };
   SetColor(clBtnFace);
   ApplyTextPosition();
@@ -118,7 +118,7 @@ void TLabel::ApplyTextPosition() {
   static constexpr UINT Horizontal[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
   static constexpr UINT Vertical[] = {DT_TOP, DT_VCENTER, DT_BOTTOM};
   Host().TextFlags = Horizontal[FAlignment] | Vertical[FLayout];
-  InvalidateRect(Host().Window(), nullptr, FALSE);
+  vcl::win32::Invalidate(Host().Window());
 }
 
 // Text is measured on a memory device context of the program's own: a
@@ -148,7 +148,7 @@ void TLabel::FitToText() {
   if (Width != this->Width() || Height != this->Height()) SetBounds(Left(), Top(), Width, Height);
 }
 
-TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, MakeControlHost(L"BUTTON", BS_PUSHBUTTON, 0)) {
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, MakeControlHost(AOwner, L"BUTTON", BS_PUSHBUTTON, 0)) {
   Host().Clicked = [this] { Click(); };
 }
 
@@ -157,7 +157,7 @@ std::string TButton::Caption() const { return WindowText(Host().Window()); }
 void TButton::SetCaption(const std::string& Value) { SetWindowTextW(Host().Window(), Widen(Value).c_str()); }
 
 TEdit::TEdit(TComponent* AOwner)
-    : TWinControl(AOwner, MakeControlHost(L"EDIT", ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE)) {}
+    : TWinControl(AOwner, MakeControlHost(AOwner, L"EDIT", ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE)) {}
 
 std::string TEdit::Text() const { return WindowText(Host().Window()); }
 
