@@ -135,6 +135,33 @@ TEST_F(LayerFixture, FailedCallEndsTheHandlerAndIsReported) {
   EXPECT_EQ(Messages.size(), 2u);
 }
 
+// A control is set up before it goes on its form: it shows nowhere until
+// then, and then shows exactly as set, also when taken off and put on again.
+TEST_F(LayerFixture, ControlSetUpOffItsFormShowsAsSetOncePutOn) {
+  auto* Label = new TLabel(Form);
+  Label->SetCaption("Mimo");
+  Label->SetAutoSize(false);
+  Label->SetBounds(100, 4, 40, 20);
+  Label->SetLeft(104);
+  EXPECT_FALSE(ShownVisible(*Label));
+
+  Label->SetParent(Form);
+  ASSERT_TRUE(ShownVisible(*Label));
+  EXPECT_TRUE(ShownInside(*Label, *Form));
+  EXPECT_EQ(ShownBounds(*Label), (TShownBounds{104, 4, 40, 20}));
+  EXPECT_EQ(ShownText(*Label), "Mimo");
+  EXPECT_EQ(ShownBounds(*Form).Width, 144);
+
+  Label->SetParent(nullptr);
+  EXPECT_FALSE(ShownVisible(*Label));
+  Label->SetTop(30);
+  Label->SetCaption("Zpět");
+  Label->SetParent(Form);
+  ASSERT_TRUE(ShownVisible(*Label));
+  EXPECT_EQ(ShownBounds(*Label), (TShownBounds{104, 30, 40, 20}));
+  EXPECT_EQ(ShownText(*Label), "Zpět");
+}
+
 TEST_F(LayerFixture, ClickRunsTheHandlerOnceAndOnlyWhileEnabled) {
   int Clicks = 0;
   Button->OnClick = [&](TObject*) { ++Clicks; };

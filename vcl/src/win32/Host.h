@@ -69,7 +69,8 @@ HFONT FontFor(const TFont& Font);
 namespace vcl::win32 {
 
 HINSTANCE Instance();
-// A hidden top-level window that holds controls not yet put on a form.
+// A hidden top-level window that holds controls off any form: those whose
+// owner has no window, and those taken off their parent.
 HWND Parking();
 // The window a new control is made in, hidden: its owner's when the owner
 // has one (where it is then put, without a move between windows), else Parking.
