@@ -110,6 +110,25 @@ TEST_F(Sampling, DrawsRepeatForASeed) {
   for (int Draw = 0; Draw < 20; ++Draw) EXPECT_EQ(Sampler.Draw(A), Sampler.Draw(B));
 }
 
+TEST(SpySampling, APieceThatCameUpToOurMarshalIsTheSpyMoreOften) {
+  // Two moved pieces, each as likely as the other to be anything: one beside
+  // our marshal, one far from it.
+  TView View = Position(WithHome({"xxxxxxxxxx", "", "", "x...x.....", "....9.....", "", "", "", "", ".4........"}));
+  CountEnemy(View, {{'1', 1}, {'5', 1}, {'4', 2}, {'M', 7}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(3, 0)] = {0, true, 0};
+  Memory.Notes[At(3, 4)] = {0, true, 0};
+  const TSampler Sampler(View, Memory);
+  TRng Rng(3);
+  std::map<int, int> SpyAt;
+  for (int Draw = 0; Draw < 2000; ++Draw) {
+    const TKinds Kinds = Sampler.Draw(Rng);
+    ++SpyAt[int(std::ranges::find(Kinds, '1') - Kinds.begin())];
+  }
+  EXPECT_GT(SpyAt[At(3, 4)], 2 * SpyAt[At(3, 0)]);
+  EXPECT_GT(SpyAt[At(3, 0)], 0) << "the far piece may still be the spy";
+}
+
 // ---------------------------------------------------------------- hard
 
 TEST(HardLevel, TakesThePieceThatCanOnlyBeTheFlag) {
@@ -148,6 +167,22 @@ TEST(HardLevel, SavesAPieceThatWouldBeTaken) {
     const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
     EXPECT_EQ(Action.From, At(5, 4)) << Seed;
     EXPECT_GE(RowOf(Action.To), 6) << "still in the spy's reach, seed " << Seed;
+  }
+}
+
+TEST(HardLevel, LeavesPiecesThatNeverMovedToItsMiners) {
+  // Our marshal stands beside the opponent's back row, where four pieces
+  // never moved: three minefields and the flag, for all it knows. Our
+  // miners are on their way; the opponent still has five pieces that move,
+  // so there is time.
+  TView View = Position(WithHome({"xxxx......", ".9........", "", ".........x", "......x...", ".2......x.", "", "",
+                                  "x.......x.", ".4........", "2222......"}));
+  CountEnemy(View, {{'5', 1}, {'4', 2}, {'3', 2}, {'M', 3}, {'V', 1}});
+  TMemory Memory;
+  for (const int Cell : {At(3, 9), At(4, 6), At(5, 8), At(8, 0), At(8, 8)}) Memory.Notes[Cell] = {0, true, 0};
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
+    EXPECT_FALSE(Action.Attacks() && Action.From == At(1, 1)) << Seed;
   }
 }
 

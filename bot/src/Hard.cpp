@@ -38,6 +38,14 @@ constexpr double LaterWeight = 0.35;
 constexpr double RecaptureShare = 0.7;
 // An opponent rarely knows which of our pieces is the flag.
 constexpr double FlagReplyShare = 0.5;
+// Any piece takes a flag, but the pieces that never moved are mostly
+// minefields: a piece that a minefield beats and that is worth more than a
+// miner counts only a share of a flag it may find among them, since a miner
+// can look there later.
+constexpr double DearFlagShare = 0.1;
+// With this few pieces that move left to the opponent a draw is near: any
+// piece looks for the flag.
+constexpr int DrawNear = 3;
 // A game that ends because one side cannot move is a draw: worse than
 // playing on for the win.
 constexpr double DrawWorth = -40;
@@ -93,6 +101,7 @@ private:
   double ReplyGain(char Theirs, char Ours) const;
   double FlagDanger(const TBoard& Board) const;
   double Guards(const TBoard& Board) const;
+  double FlagFound(char Ours, int Target) const;
   double Defence(const TAction& Action) const;
   void FlagDistances(bool Miner, std::array<int, BoardSize>& Turns) const;
   double OurWorth(char Symbol) const { return FOurWorth[KindOf(Symbol)]; }
@@ -107,6 +116,7 @@ private:
   std::array<double, KindCount> FOurWorth{};
   std::array<double, KindCount> FTheirWorth{};
   int FOurFlag = -1;
+  int FTheirMovable = 0;
   // Turns a piece on each cell needs to take our flag, as a miner and as any other.
   std::array<int, BoardSize> FMinerTurns{};
   std::array<int, BoardSize> FOtherTurns{};
@@ -137,9 +147,8 @@ TSearch::TSearch(const TView& View, const TMemory& Memory) : FView(View), FMemor
   FlagDistances(true, FMinerTurns);
   FlagDistances(false, FOtherTurns);
   // A piece that has moved may be a miner, as likely as the counters say.
-  int TheirMovers = 0;
-  for (int k = 0; k < KindCount; ++k) TheirMovers += IsMovable(SymbolOf(k)) ? View.EnemyLeft(SymbolOf(k)) : 0;
-  const double MinerChance = TheirMovers ? double(View.EnemyLeft('2')) / TheirMovers : 0;
+  for (int k = 0; k < KindCount; ++k) FTheirMovable += IsMovable(SymbolOf(k)) ? View.EnemyLeft(SymbolOf(k)) : 0;
+  const double MinerChance = FTheirMovable ? double(View.EnemyLeft('2')) / FTheirMovable : 0;
   for (int i = 0; i < int(BoardSize); ++i) {
     const TEnemyNote& Note = Memory.Notes[i];
     if (View.Cells[i] != EnemyCell || !(Note.Moved || IsMovable(Note.Kind))) continue;
@@ -221,7 +230,7 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
       Piece = 0;
     };
     switch (AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(Theirs))) {
-      case TOutcome::FlagTaken: return FSmart.FlagWorth();
+      case TOutcome::FlagTaken: return FlagFound(Ours, Action.Target);
       case TOutcome::AttackerWins:
         Value += TheirWorth(Theirs) + FSmart.Guarding(Action.Target);
         Remove(false, Action.Target);
@@ -243,6 +252,13 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
     if (Board.OurMovers == 0 || !TheyCanMove(Board)) return Value + DrawWorth;
   }
   return Value - Exposure(Board) - FlagDanger(Board) + Guards(Board);
+}
+
+double TSearch::FlagFound(char Ours, int Target) const {
+  const bool Dear = Ours != '2' && OurWorth(Ours) > OurWorth('2');
+  const bool Unseen = !FMemory.Notes[Target].Kind && !FMemory.Notes[Target].Moved;
+  const bool Hurry = FTheirMovable <= DrawNear;
+  return (Dear && Unseen && !Hurry ? DearFlagShare : 1.0) * FSmart.FlagWorth();
 }
 
 // Up to two guards count, each within a king's two steps of our flag.

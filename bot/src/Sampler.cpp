@@ -14,6 +14,8 @@ constexpr double OutsideHome = 0.2;
 // Minefields ring a flag; a minefield seen makes its neighbours suspect.
 constexpr double BesideFlag = 4;
 constexpr double BesideSeenMine = 3;
+// A piece that comes up to our marshal may well be the spy that hunts it.
+constexpr double SpyByMarshal = 4;
 
 template <class TWeights>
 std::size_t DrawIndex(const TWeights& Weights, TRng& Rng) {
@@ -33,6 +35,9 @@ std::size_t DrawIndex(const TWeights& Weights, TRng& Rng) {
 
 TSampler::TSampler(const TView& View, const TMemory& Memory) {
   for (int k = 0; k < KindCount; ++k) FPool[k] = View.EnemyLeft(SymbolOf(k));
+  const auto ByMarshal = [&](int Cell) {
+    return std::ranges::any_of(AllNeighbours(Cell), [&](int n) { return View.Cells[n] == '9'; });
+  };
   for (int i = 0; i < int(BoardSize); ++i) {
     if (View.Cells[i] != EnemyCell) continue;
     const TEnemyNote& Note = Memory.Notes[i];
@@ -40,7 +45,7 @@ TSampler::TSampler(const TView& View, const TMemory& Memory) {
       FKnown[i] = Note.Kind;
       FPool[KindOf(Note.Kind)] = std::max(0, FPool[KindOf(Note.Kind)] - 1);
     } else if (Note.Moved) {
-      FMovers.push_back({i, Note.MinRank});
+      FMovers.push_back({i, Note.MinRank, ByMarshal(i)});
     } else {
       FStill.push_back(i);
     }
@@ -61,13 +66,14 @@ TSampler::TSampler(const TView& View, const TMemory& Memory) {
   }
 }
 
-// A kind that moves, at least MinRank, in proportion to how many are left;
+// A kind that moves, at least its bound, in proportion to how many are left;
 // when what we know contradicts the counters, the bound alone.
-char TSampler::DrawMover(char MinRank, std::array<int, KindCount>& Pool, TRng& Rng) const {
+char TSampler::DrawMover(const TMover& Mover, std::array<int, KindCount>& Pool, TRng& Rng) const {
   std::array<double, KindCount> Weights{};
   for (int k = 0; k < KindCount; ++k)
-    if (IsMovable(SymbolOf(k)) && SymbolOf(k) >= MinRank) Weights[k] = Pool[k];
-  if (std::ranges::all_of(Weights, [](double w) { return w <= 0; })) return MinRank ? MinRank : '4';
+    if (IsMovable(SymbolOf(k)) && SymbolOf(k) >= Mover.MinRank) Weights[k] = Pool[k];
+  if (Mover.ByMarshal) Weights[KindOf('1')] *= SpyByMarshal;
+  if (std::ranges::all_of(Weights, [](double w) { return w <= 0; })) return Mover.MinRank ? Mover.MinRank : '4';
   const int Kind = int(DrawIndex(Weights, Rng));
   --Pool[Kind];
   return SymbolOf(Kind);
@@ -76,7 +82,7 @@ char TSampler::DrawMover(char MinRank, std::array<int, KindCount>& Pool, TRng& R
 TKinds TSampler::Draw(TRng& Rng) const {
   TKinds Kinds = FKnown;
   std::array<int, KindCount> Pool = FPool;
-  for (const TMover& Mover : FMovers) Kinds[Mover.Cell] = DrawMover(Mover.MinRank, Pool, Rng);
+  for (const TMover& Mover : FMovers) Kinds[Mover.Cell] = DrawMover(Mover, Pool, Rng);
   std::vector<char> Still(FStill.size(), 0);
   std::vector<double> Weights;
   const auto Place = [&](char Symbol, const std::vector<double>& Prior, int Near) {

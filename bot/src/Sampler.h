@@ -22,9 +22,10 @@ private:
   struct TMover {
     int Cell;
     char MinRank;
+    bool ByMarshal;  // beside our marshal, corners included
   };
 
-  char DrawMover(char MinRank, std::array<int, KindCount>& Pool, TRng& Rng) const;
+  char DrawMover(const TMover& Mover, std::array<int, KindCount>& Pool, TRng& Rng) const;
 
   std::array<int, KindCount> FPool{};  // kinds not yet placed on a known cell
   TKinds FKnown{};
