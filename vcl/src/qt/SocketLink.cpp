@@ -95,8 +95,8 @@ TSocketFailure DescribeFailure(QAbstractSocket::SocketError Error, const QString
       {QAbstractSocket::SocketAddressNotAvailableError, 99, "adresa není na tomto počítači k dispozici"},
   };
   for (const TKnown& Entry : Known)
-    if (Entry.Error == Error) return {Entry.Code, "Chyba soketu " + std::to_string(Entry.Code) + ": " + Entry.Words};
-  return {5, "Chyba soketu 5: " + Detail.toStdString()};
+    if (Entry.Error == Error) return {Entry.Code, FailureReport + std::to_string(Entry.Code) + ": " + Entry.Words};
+  return {5, FailureReport + std::string("5: ") + Detail.toStdString()};
 }
 
 TCustomWinSocket::TCustomWinSocket(std::unique_ptr<TSocketLink> Link) : FLink(std::move(Link)) {}

@@ -47,6 +47,8 @@ inline constexpr qint64 ReadBufferLimit = 64 * 1024;
 // Turns off the batching of small writes on a connected socket.
 void SendAtOnce(QTcpSocket* Socket);
 
+// How the layer's report of a socket error begins: its kind of message box.
+inline constexpr char FailureReport[] = "Chyba soketu ";
 struct TSocketFailure {
   int Code;
   std::string Report;

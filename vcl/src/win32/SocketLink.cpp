@@ -63,7 +63,7 @@ TSocketFailure DescribeFailure(int Code) {
       {WSAEADDRINUSE, "port je již používán"},
       {WSAEADDRNOTAVAIL, "adresa není na tomto počítači k dispozici"},
   };
-  std::string Report = "Chyba soketu " + std::to_string(Code) + ": ";
+  std::string Report = FailureReport + std::to_string(Code) + ": ";
   const std::string System = SystemMessage(Code);
   const char* Words = nullptr;
   for (const TKnown& Entry : Known)

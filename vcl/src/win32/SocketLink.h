@@ -14,6 +14,8 @@ inline constexpr int ReadLimit = 64 * 1024;
 // Makes sure Winsock is started; the first socket call of the program does it.
 void StartWinsock();
 
+// How the layer's report of a socket error begins: its kind of message box.
+inline constexpr char FailureReport[] = "Chyba soketu ";
 struct TSocketFailure {
   int Code;
   std::string Report;
