@@ -1,14 +1,12 @@
 // Boxes that input from the network opens never pile up, one inside another:
 // the end of the game is told in one box, after which nothing more from the
-// peer is taken in.
+// peer is taken in, and connections that come in a flood are announced one
+// box at a time while the game's peer is served as ever.
 #include <atomic>
 #include <optional>
 #include <thread>
 
-#include "NetworkFixtures.h"
-#include "StandingBoxes.h"
-#include "game/Texts.h"
-#include "protocol/Messages.h"
+#include "BoxFloods.h"
 
 namespace {
 
@@ -120,5 +118,9 @@ TEST_F(EndTest, TheFlagTakenIsToldInOneBoxWhateverThePeerSendsMeanwhile) {
   ExpectToldOnce(YouWon);
   EXPECT_EQ(Client.WaitReceived(5 + 6 + BoardSize), SelectionMessage(7, 9) + "prohra" + std::string(BoardText()));
 }
+
+TEST_P(FloodTest, OneBoxOfAKindStandsAndTheGamesPeerIsServed) { Flood("127.0.0.1"); }
+
+INSTANTIATE_TEST_SUITE_P(Phases, FloodTest, ::testing::ValuesIn(FloodCases()), FloodCaseName);
 
 }  // namespace
