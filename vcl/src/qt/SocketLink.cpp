@@ -12,12 +12,6 @@
 
 #include "Bounded.h"
 
-namespace {
-// How long the window may wait for the peer's name; a name server that has
-// not answered by then is taken to know none.
-constexpr std::chrono::milliseconds LookupBound(1000);
-}  // namespace
-
 TSocketLink::~TSocketLink() {
   Unwatch();
   if (!FSocket) return;
@@ -149,7 +143,7 @@ static std::string NameOf(const std::string& Address) {
 std::string TCustomWinSocket::RemoteHost() const {
   const std::string Address = RemoteAddress();
   if (Address.empty()) return {};
-  return vcl::WithinBound([Address] { return NameOf(Address); }, LookupBound).value_or(std::string());
+  return vcl::WithinBound([Address] { return NameOf(Address); }, vcl::LookupBound).value_or(std::string());
 }
 
 std::string TCustomWinSocket::RemoteAddress() const {

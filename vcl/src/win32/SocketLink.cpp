@@ -2,11 +2,9 @@
 
 #include <ws2tcpip.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <utility>
+
+#include "Bounded.h"
 
 void StartWinsock() {
   static const bool Started = [] {
@@ -17,6 +15,14 @@ void StartWinsock() {
 }
 
 namespace {
+
+// The peer's name, empty when the system finds none.
+std::string NameOf(const sockaddr_in& Peer) {
+  wchar_t Name[NI_MAXHOST];
+  const auto* Address = reinterpret_cast<const sockaddr*>(&Peer);
+  if (GetNameInfoW(Address, sizeof Peer, Name, NI_MAXHOST, nullptr, 0, NI_NAMEREQD) != 0) return {};
+  return Narrow(Name);
+}
 
 std::string SystemMessage(int Code) {
   wchar_t* Buffer = nullptr;
@@ -281,28 +287,9 @@ void TSocketLink::Notify(WPARAM Socket, LPARAM Event) {
 
 std::string TSocketLink::RemoteHost() const {
   if (FPeerText.empty()) return {};
-  // The lookup may hang for long: a thread of its own does it, and the
-  // answer counts only if it comes within a second. The thread may outlive
-  // this call, so what it shares is owned jointly.
-  struct TLookup {
-    std::mutex Lock;
-    std::condition_variable Done;
-    bool Finished = false;
-    std::string Name;
-  };
-  const auto Lookup = std::make_shared<TLookup>();
-  std::thread([Lookup, Peer = FPeer] {
-    wchar_t Name[NI_MAXHOST];
-    const int Result =
-        GetNameInfoW(reinterpret_cast<const sockaddr*>(&Peer), sizeof Peer, Name, NI_MAXHOST, nullptr, 0, NI_NAMEREQD);
-    const std::lock_guard Guard(Lookup->Lock);
-    Lookup->Finished = true;
-    if (Result == 0) Lookup->Name = Narrow(Name);
-    Lookup->Done.notify_all();
-  }).detach();
-  std::unique_lock Guard(Lookup->Lock);
-  if (!Lookup->Done.wait_for(Guard, std::chrono::seconds(1), [&] { return Lookup->Finished; })) return {};
-  return Lookup->Name == FPeerText ? std::string() : Lookup->Name;
+  const std::string Name =
+      vcl::WithinBound([Peer = FPeer] { return NameOf(Peer); }, vcl::LookupBound).value_or(std::string());
+  return Name == FPeerText ? std::string() : Name;
 }
 
 TCustomWinSocket::TCustomWinSocket(std::unique_ptr<TSocketLink> Link) : FLink(std::move(Link)) {}
