@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "Driver.h"
@@ -12,8 +13,8 @@ namespace {
 // The fixed text a box begins with: what the game or the socket layer adds
 // to it (a name, an address, an error) makes no kind of its own.
 std::string KindOf(const std::string& Text) {
-  for (const std::string Fixed : {std::string(ClientJoined), std::string("Chyba soketu ")})
-    if (Text.starts_with(Fixed)) return Fixed;
+  for (const std::string_view Fixed : {std::string_view(ClientJoined), std::string_view("Chyba soketu ")})
+    if (Text.starts_with(Fixed)) return std::string(Fixed);
   return Text;
 }
 

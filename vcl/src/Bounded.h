@@ -13,6 +13,6 @@ inline constexpr std::chrono::milliseconds LookupBound(1000);
 // Runs Job on a thread of its own and waits at most Bound for its result: a
 // call that can hang (a name server that does not answer) must not hold the
 // window. A job that overruns finishes unseen and its result is dropped; until
-// it has finished no other job starts, and nothing comes back at once.
+// it has finished no other job starts, and such a call returns nothing at once.
 std::optional<std::string> WithinBound(std::function<std::string()> Job, std::chrono::milliseconds Bound);
 }  // namespace vcl
