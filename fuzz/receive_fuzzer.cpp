@@ -103,6 +103,8 @@ struct TModel {
   std::string Status;
   std::vector<std::string> Boxes;
   int Terminations = 0;
+  // The end has been told: nothing after it is taken in.
+  bool Ended = false;
   std::string Sent;
   std::string Pending;
   // Runs while a box is open: a real box lets the next read in, whose
@@ -123,6 +125,13 @@ struct TModel {
     if (WhileBoxOpen) WhileBoxOpen();
   }
 
+  // Every box that a received message opens tells the end of the game.
+  void End(const char* Text) {
+    Ended = true;
+    Box(Text);
+    ++Terminations;
+  }
+
   void Colour(TColor Value) {
     const int i = OppSelRow * 10 + OppSelCol;
     if (!IsLakeCell(i)) Colours[i] = Value;
@@ -130,12 +139,11 @@ struct TModel {
 
   void Take(const std::string& M) {
     const auto At = [&](std::size_t i) { return static_cast<unsigned char>(M[i]); };
+    if (Ended) return;
     if (M == "prohra") {
-      Box(YouLost);
-      ++Terminations;
+      End(YouLost);
     } else if (M == "remiza2") {
-      Box(OpponentStuck);
-      ++Terminations;
+      End(OpponentStuck);
     } else if (M[0] == 'B') {
       const int Row = At(1) * 10 + At(2);
       const int Col = At(3) * 10 + At(4);
@@ -182,9 +190,8 @@ struct TModel {
       if (b != 0x20) ++Count;
     }
     if (!Movable) {
-      Box(YouAreStuck);
+      End(YouAreStuck);
       Sent += "remiza2";
-      ++Terminations;
     }
     if (Count == PieceTotal) return;
     PieceTotal = Count;
@@ -429,6 +436,7 @@ void StartGame(TStart Start) {
   SelCol = 0;
   PieceTotal = 0;
   ServerSetupDone = false;
+  GameOver = false;
   BoardReceived = false;
   OppSelRow = 0;
   OppSelCol = 0;
@@ -491,7 +499,8 @@ std::deque<std::string> CutIntoReads(const uint8_t* Data, size_t Size, bool Alig
 }
 
 // Leaves the framing at a message boundary for the next input, and proves
-// that it is: a selection of a cell other than the current one must land.
+// that it is: a selection of a cell other than the current one must land,
+// unless the game has ended.
 void FinishInput() {
   const std::string& Pending = H->Model.Pending;
   if (!Pending.empty()) {

@@ -97,38 +97,46 @@ TEST_F(ClientTest, OrderlyCloseIsNoError) {
   EXPECT_FALSE(Form1->Button1->Enabled() || Form1->Button2->Enabled());
 }
 
-// A box opened by a read lets the next reads in while it is open, as a real
-// modal box does: what arrives then is on the board before the box closes.
-TEST_F(PlayingServerTest, SelectionAndBoardArrivingWhileTheLossBoxIsOpenAreTakenInThen) {
-  bool SelectionSeen = false;
-  bool BoardSeen = false;
+// The loss box lets the next reads in while it is open, as a real modal box
+// does, but the game it tells the end of takes nothing of them in.
+TEST_F(PlayingServerTest, SelectionAndBoardArrivingWhileTheLossBoxIsOpenAreNotTakenIn) {
+  const TBoard Before = Board;
+  TBoard WhileOpen{};
+  bool SelectionSeen = true;
   WhileMessageShown = [&](const std::string& Text) {
     if (Text != YouLost) return;
     Client.Send(SelectionMessage(3, 9));
-    SelectionSeen = WaitUntil([] { return Cells[39]->Color() == clBlue; });
     Client.Send(ClientMove(39, 49));
-    BoardSeen = WaitUntil([] { return Cells[49]->Caption() == "x" && Cells[39]->Caption().empty(); });
+    Settle(std::chrono::milliseconds(300));
+    WhileOpen = Board;
+    SelectionSeen = Cells[39]->Color() == clBlue;
   };
   Client.Send("prohra");
   ASSERT_TRUE(WaitUntil([] { return Application.Terminated(); }));
-  EXPECT_TRUE(SelectionSeen);
-  EXPECT_TRUE(BoardSeen);
+  EXPECT_FALSE(SelectionSeen);
+  EXPECT_EQ(WhileOpen, Before);
+  EXPECT_EQ(Messages.back(), YouLost);
+  EXPECT_EQ(std::ranges::count(Messages, YouLost), 1);
 }
 
-// Messages joined to the one that opened the box come out once each, in order.
-TEST_F(PlayingServerTest, MessagesAfterTheOneThatOpenedABoxAreTakenOnceInOrder) {
-  std::vector<bool> BlueWhenShown;
+// Nor are messages that came in the same read as the loss notice, which a
+// read while its box is open would otherwise take out of the framing.
+TEST_F(PlayingServerTest, MessagesJoinedToTheLossNoticeAreNotTakenIn) {
+  const TBoard Before = Board;
+  bool SelectionSeen = true;
   WhileMessageShown = [&](const std::string& Text) {
     if (Text != YouLost) return;
     Client.Send(ClientMove(39, 49));
-    WaitUntil([] { return Cells[49]->Caption() == "x"; });
-    BlueWhenShown.push_back(Cells[39]->Color() == clBlue);
+    Settle(std::chrono::milliseconds(300));
+    SelectionSeen = Cells[39]->Color() == clBlue;
   };
-  Client.Send("prohra" + SelectionMessage(3, 9));
+  Client.Send("prohra" + SelectionMessage(3, 9) + "remiza2");
   ASSERT_TRUE(WaitUntil([] { return Application.Terminated(); }));
-  ASSERT_EQ(BlueWhenShown.size(), 1u) << "the notice was taken once";
-  EXPECT_EQ(Cells[49]->Caption(), "x");
-  EXPECT_EQ(Cells[39]->Color(), clOlive) << "the board came after the selection and undid it";
+  Settle();
+  EXPECT_FALSE(SelectionSeen);
+  EXPECT_EQ(Board, Before);
+  EXPECT_EQ(Messages.back(), YouLost);
+  EXPECT_FALSE(Shown(Messages, OpponentStuck));
 }
 
 // Once the loss box is closed the game is over: a board that comes after it

@@ -1,5 +1,6 @@
 // The platform layer's conversions, its handling of failed calls inside event
-// handlers, the application's end request and the two seams.
+// handlers, the application's end request, the two seams and the one box of
+// a kind at a time.
 #include <cctype>
 #include <climits>
 #include <optional>
@@ -214,6 +215,26 @@ TEST_F(LayerFixture, ShowMessageAndSleepGoThroughTheSeams) {
   EXPECT_EQ(Messages, (std::vector<std::string>{"Ahoj", "Hru začínáš ty"}));
   EXPECT_EQ(Sleeps, (std::vector<unsigned>{3000, 0}));
   EXPECT_FALSE(OpenMessageBox()) << "no box is shown";
+}
+
+// A box of news from the network is not opened again while one of its kind
+// stands, whatever text follows the kind; another kind is, and so is the
+// same kind once the first has closed.
+TEST_F(LayerFixture, ABoxOfAKindThatStandsIsNotOpenedAgain) {
+  std::vector<bool> Stood;
+  WhileMessageShown = [&](const std::string& Text) {
+    Stood.push_back(MessageStands("Pripojil se klient "));
+    if (Text != "Pripojil se klient (10.0.0.1)") return;
+    ShowMessageOfKind("Pripojil se klient ", "Pripojil se klient (10.0.0.2)");
+    ShowMessageOfKind("Klient se odpojil", "Klient se odpojil");
+  };
+  EXPECT_FALSE(MessageStands("Pripojil se klient "));
+  ShowMessageOfKind("Pripojil se klient ", "Pripojil se klient (10.0.0.1)");
+  ShowMessageOfKind("Pripojil se klient ", "Pripojil se klient (10.0.0.3)");
+  EXPECT_EQ(Messages, (std::vector<std::string>{"Pripojil se klient (10.0.0.1)", "Klient se odpojil",
+                                                "Pripojil se klient (10.0.0.3)"}));
+  EXPECT_EQ(Stood, (std::vector<bool>{true, true, true}));
+  EXPECT_FALSE(MessageStands("Pripojil se klient "));
 }
 
 TEST_F(LayerFixture, WithoutSeamsShowMessageIsAModalBoxThatReturnsWhenClosed) {

@@ -4,7 +4,6 @@
 #include "game/PieceKinds.h"
 #include "game/Texts.h"
 #include "game/Unit2.h"
-#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 
@@ -54,7 +53,7 @@ void TNLabel::Attack() {
   const TOutcome Outcome = AttackOutcome(Attacker, Defender);
   if (Outcome == TOutcome::FlagTaken) {
     SendToOpponent(LossNotice);
-    ShowMessage(YouWon);
+    TellEnd(YouWon);
     Application.Terminate();
   }
   const TEffect& Effect = Effects[int(Outcome)];

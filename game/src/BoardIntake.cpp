@@ -7,7 +7,6 @@
 #include "game/PieceKinds.h"
 #include "game/Texts.h"
 #include "game/Unit2.h"
-#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/SysUtils.h"
 
@@ -81,7 +80,7 @@ void TNLabel::Prepsat(std::string_view Text) {
     }
   }
   if (!MovableFound) {
-    ShowMessage(YouAreStuck);
+    TellEnd(YouAreStuck);
     SendToOpponent(DrawNotice);
     Application.Terminate();
   }

@@ -1,4 +1,5 @@
 #include "game/Unit2.h"
+#include "vcl/Dialogs.h"
 
 TBoard Board = [] {
   TBoard Blank;
@@ -13,6 +14,7 @@ int SelRow = 0;
 int SelCol = 0;
 int PieceTotal = 0;
 bool ServerSetupDone = false;
+bool GameOver = false;
 std::array<TNLabel*, BoardSize> Cells{};
 TCustomWinSocket* PeerSocket = nullptr;
 
@@ -32,4 +34,9 @@ std::string_view BoardText() { return {reinterpret_cast<const char*>(Board.data(
 void SendToOpponent(std::string_view Message) {
   // A closed connection takes nothing; the local game goes on regardless.
   if (PeerSocket) PeerSocket->SendText(Message);
+}
+
+void TellEnd(const char* Text) {
+  GameOver = true;
+  ShowMessage(Text);
 }

@@ -184,3 +184,45 @@ std::unique_ptr<ScriptedPeer> TListener::Accept(std::chrono::milliseconds Timeou
   Peer->FSocket = std::uintptr_t(accept(Handle(FSocket), nullptr, nullptr));
   return Peer;
 }
+
+TStrangers::TStrangers(int Port, int Count, TThen Then, std::string From)
+    : FThread([this, Port, Count, Then, From = std::move(From)] { Run(Port, Count, Then, From); }) {}
+
+TStrangers::~TStrangers() {
+  FStop = true;
+  FThread.join();
+  for (const std::uintptr_t Socket : FHeld) CloseSocket(Handle(Socket));
+}
+
+void TStrangers::Run(int Port, int Count, TThen Then, const std::string& From) {
+  StartSockets();
+  sockaddr_in Near = Address(EveryAddress, 0);
+  inet_pton(AF_INET, From.c_str(), &Near.sin_addr);
+  const sockaddr_in Far = Address(Loopback, Port);
+  for (int i = 0; i < Count && !FStop; ++i) {
+    const TSocketHandle Socket = socket(AF_INET, SOCK_STREAM, 0);
+    // Waits as long as a program that does not accept makes it, until the test ends.
+    SetBlocking(Socket, false);
+    const bool Begun = bind(Socket, reinterpret_cast<const sockaddr*>(&Near), sizeof Near) == 0 &&
+                       (connect(Socket, reinterpret_cast<const sockaddr*>(&Far), sizeof Far) == 0 || ConnectGoesOn());
+    while (Begun && !FStop && !Connected(Socket)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int Error = 0;
+    socklen_t Size = sizeof Error;
+    if (!Begun || FStop || getsockopt(Socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&Error), &Size) != 0 ||
+        Error != 0) {
+      CloseSocket(Socket);
+      break;
+    }
+    ++FConnected;
+    if (Then == TThen::Hold) {
+      FHeld.push_back(std::uintptr_t(Socket));
+      continue;
+    }
+    if (Then == TThen::Reset) {
+      const linger Abortive{1, 0};
+      setsockopt(Socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&Abortive), sizeof Abortive);
+    }
+    CloseSocket(Socket);
+  }
+  FDone = true;
+}

@@ -3,11 +3,14 @@
 // plain listener that plays its server. They never go through the layer; they
 // are blocking sockets that the tests read without waiting.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 // An IPv4 address, its numbers in the order they are written.
 using TIPv4Address = std::array<std::uint8_t, 4>;
@@ -82,4 +85,32 @@ public:
 private:
   std::uintptr_t FSocket = ~std::uintptr_t(0);
   int FPort = 0;
+};
+
+// Strangers that connect to 127.0.0.1:Port one after another, from a thread
+// of their own as a scan or a flood of connections does, while the test's
+// thread serves the window. Each comes from the local address From and then
+// holds its connection until the object goes, hangs up, or resets it.
+class TStrangers {
+public:
+  enum class TThen { Hold, HangUp, Reset };
+
+  TStrangers(int Port, int Count, TThen Then, std::string From = "127.0.0.1");
+  ~TStrangers();
+  TStrangers(const TStrangers&) = delete;
+  TStrangers& operator=(const TStrangers&) = delete;
+
+  // Every stranger has connected, or one could not.
+  bool Done() const { return FDone; }
+  // How many have connected so far.
+  int Count() const { return FConnected; }
+
+private:
+  void Run(int Port, int Count, TThen Then, const std::string& From);
+
+  std::atomic<int> FConnected{0};
+  std::atomic<bool> FDone{false};
+  std::atomic<bool> FStop{false};
+  std::vector<std::uintptr_t> FHeld;
+  std::thread FThread;
 };

@@ -1,5 +1,6 @@
 #include "Bounded.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -7,7 +8,14 @@
 
 namespace vcl {
 
+namespace {
+// One job at a time: otherwise every peer that connects while a name server
+// is silent would hold the window for a bound and leave a thread behind.
+std::atomic<bool> Busy{false};
+}  // namespace
+
 std::optional<std::string> WithinBound(std::function<std::string()> Job, std::chrono::milliseconds Bound) {
+  if (Busy.exchange(true)) return std::nullopt;
   // Shared with the worker, which may outlive this call.
   struct TResult {
     std::mutex Lock;
@@ -19,6 +27,8 @@ std::optional<std::string> WithinBound(std::function<std::string()> Job, std::ch
     std::string Value = Job();
     const std::lock_guard Guard(Result->Lock);
     Result->Value = std::move(Value);
+    // Free before the waiter wakes, so that the next call right after it runs.
+    Busy = false;
     Result->Done.notify_one();
   }).detach();
   std::unique_lock Guard(Result->Lock);

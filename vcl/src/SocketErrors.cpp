@@ -18,7 +18,7 @@ const char* WordsFor(TSocketFault Fault) {
   return "";
 }
 
-std::string Lead(int Code) { return "Chyba soketu " + std::to_string(Code) + ": "; }
+std::string Lead(int Code) { return FailureReport + std::to_string(Code) + ": "; }
 
 }  // namespace
 

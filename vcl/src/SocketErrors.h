@@ -4,6 +4,9 @@
 // onto them; the number in the report stays the system's.
 #include <string>
 
+// How the layer's report of a socket error begins: its kind of message box.
+inline constexpr char FailureReport[] = "Chyba soketu ";
+
 enum class TSocketFault {
   Refused,
   ResetByPeer,

@@ -17,13 +17,16 @@ void TForm1::EnableRoleButtons() {
 }
 
 void TForm1::ServerSocket1ClientConnect(TObject*, TCustomWinSocket* Socket) {
-  ShowMessage(ClientJoined + Socket->RemoteHost() + "(" + Socket->RemoteAddress() + ")");
+  // Whoever connects while the last one's box stands gets no box, and so no
+  // name lookup either, which could hold the window.
+  if (MessageStands(ClientJoined)) return;
+  ShowMessageOfKind(ClientJoined, ClientJoined + Socket->RemoteHost() + "(" + Socket->RemoteAddress() + ")");
 }
 
 void TForm1::ServerSocket1ClientDisconnect(TObject*, TCustomWinSocket* Socket) {
   if (IsIntruder(Socket)) return;
   ForgetConnection(Socket);
-  ShowMessage(ClientLeft);
+  ShowMessageOfKind(ClientLeft, ClientLeft);
   EnableRoleButtons();
 }
 
@@ -33,12 +36,12 @@ void TForm1::ServerSocket1ClientError(TObject*, TCustomWinSocket* Socket, TError
     return;
   }
   ForgetConnection(Socket);
-  ShowMessage(ClientLinkError);
+  ShowMessageOfKind(ClientLinkError, ClientLinkError);
   EnableRoleButtons();
 }
 
 void TForm1::ClientSocket1Error(TObject*, TCustomWinSocket*, TErrorEvent, int&) {
   FConnectFailed = true;
-  ShowMessage(ServerLinkError);
+  ShowMessageOfKind(ServerLinkError, ServerLinkError);
   EnableRoleButtons();
 }

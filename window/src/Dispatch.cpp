@@ -1,7 +1,6 @@
 #include "game/Texts.h"
 #include "game/Unit2.h"
 #include "protocol/Messages.h"
-#include "vcl/Dialogs.h"
 #include "window/Unit1.h"
 
 void TForm1::ServerSocket1ClientRead(TObject*, TCustomWinSocket* Socket) {
@@ -20,22 +19,22 @@ void TForm1::ClientSocket1Read(TObject*, TCustomWinSocket* Socket) {
 
 void TForm1::ReadMessages(TCustomWinSocket* Socket, TMessageFramer& Framer, TRole Branch) {
   // A message box opened by one message lets the next reads in while it is
-  // open; they feed the same framer and take the messages after that one, so
-  // each message is handled once and in order.
+  // open; they feed the same framer, so each byte is read once and in order.
+  // Such a box tells the end of the game, which drops every message after it.
   Framer.Feed(Socket->ReceiveText());
   while (const auto Message = Framer.Next()) Dispatch(*Message, Socket, Branch);
 }
 
 void TForm1::Dispatch(std::string_view Text, TCustomWinSocket* Socket, TRole Branch) {
-  // Once the game has ended nothing more is taken in.
-  if (Application.Terminated()) return;
+  // Once the game has ended nothing more is taken in, also while its box stands.
+  if (GameOver) return;
   switch (Classify(Text)) {
     case TMessageKind::LossNotice:
-      ShowMessage(YouLost);
+      TellEnd(YouLost);
       Application.Terminate();
       break;
     case TMessageKind::DrawNotice:
-      ShowMessage(OpponentStuck);
+      TellEnd(OpponentStuck);
       Application.Terminate();
       break;
     case TMessageKind::Selection:

@@ -49,6 +49,8 @@ extern int SelRow;
 extern int SelCol;
 extern int PieceTotal;
 extern bool ServerSetupDone;
+// The end of the game has been told: nothing more from the opponent is taken in.
+extern bool GameOver;
 extern std::array<TNLabel*, BoardSize> Cells;
 extern TCustomWinSocket* PeerSocket;
 
@@ -64,3 +66,6 @@ TRole Role();
 std::string_view BoardText();
 // Hands a message to the opponent; without a live connection it is dropped.
 void SendToOpponent(std::string_view Message);
+// Tells the end of the game in its box. The game is over before the box
+// opens, since the box lets reads in while it stands.
+void TellEnd(const char* Text);

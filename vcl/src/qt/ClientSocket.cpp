@@ -51,7 +51,7 @@ void FailConnection(TClientSocket& Owner, QAbstractSocket::SocketError Error) {
   vcl::Invoke([&] {
     int Code = Failure.Code;
     if (Owner.OnError) Owner.OnError(&Owner, Owner.Socket(), Event, Code);
-    if (Code != 0) ShowMessage(Failure.Report);
+    if (Code != 0) ShowMessageOfKind(FailureReport, Failure.Report);
   });
 }
 

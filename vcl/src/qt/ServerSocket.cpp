@@ -68,7 +68,7 @@ void TServerListener::Fail(TCustomWinSocket* Connection, QAbstractSocket::Socket
   vcl::Invoke([&] {
     int Code = Failure.Code;
     if (FOwner.OnClientError) FOwner.OnClientError(&FOwner, Connection, eeGeneral, Code);
-    if (Code != 0) ShowMessage(Failure.Report);
+    if (Code != 0) ShowMessageOfKind(FailureReport, Failure.Report);
   });
   FreeAtRest(std::move(Detached));
 }

@@ -144,7 +144,7 @@ static std::string NameOf(const std::string& Address) {
 std::string TCustomWinSocket::RemoteHost() const {
   const std::string Address = RemoteAddress();
   if (Address.empty()) return {};
-  return vcl::WithinBound([Address] { return NameOf(Address); }, vcl::NameLookupBound).value_or(std::string());
+  return vcl::WithinBound([Address] { return NameOf(Address); }, vcl::LookupBound).value_or(std::string());
 }
 
 std::string TCustomWinSocket::RemoteAddress() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "SocketErrors.h"
 #include "vcl/ScktComp.h"
 
 // The toolkit socket behind a TCustomWinSocket. It is released with

@@ -35,7 +35,7 @@ void FailConnection(TClientSocket& Owner, int Code, bool WasOpen) {
   vcl::Invoke([&] {
     int ErrorCode = Failure.Code;
     if (Owner.OnError) Owner.OnError(&Owner, Owner.Socket(), Event, ErrorCode);
-    if (ErrorCode != 0) ShowMessage(Failure.Report);
+    if (ErrorCode != 0) ShowMessageOfKind(FailureReport, Failure.Report);
   });
 }
 

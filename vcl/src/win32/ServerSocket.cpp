@@ -101,7 +101,7 @@ void TServerListener::Fail(TCustomWinSocket* Connection, int Code) {
   vcl::Invoke([&] {
     int ErrorCode = Failure.Code;
     if (FOwner.OnClientError) FOwner.OnClientError(&FOwner, Connection, eeGeneral, ErrorCode);
-    if (ErrorCode != 0) ShowMessage(Failure.Report);
+    if (ErrorCode != 0) ShowMessageOfKind(FailureReport, Failure.Report);
   });
   FreeAtRest(std::move(Detached));
 }

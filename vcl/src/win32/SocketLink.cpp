@@ -18,6 +18,14 @@ void StartWinsock() {
 
 namespace {
 
+// The peer's name, empty when the system finds none.
+std::string NameOf(const sockaddr_in& Peer) {
+  wchar_t Name[NI_MAXHOST];
+  const auto* Address = reinterpret_cast<const sockaddr*>(&Peer);
+  if (GetNameInfoW(Address, sizeof Peer, Name, NI_MAXHOST, nullptr, 0, NI_NAMEREQD) != 0) return {};
+  return Narrow(Name);
+}
+
 std::string SystemMessage(int Code) {
   wchar_t* Buffer = nullptr;
   const DWORD Length =
@@ -295,7 +303,7 @@ void TSocketLink::Notify(WPARAM Socket, LPARAM Event) {
 std::string TSocketLink::RemoteHost() const {
   if (FPeerText.empty()) return {};
   const std::string Name =
-      vcl::WithinBound([Peer = FPeer] { return NameOf(Peer); }, vcl::NameLookupBound).value_or(std::string());
+      vcl::WithinBound([Peer = FPeer] { return NameOf(Peer); }, vcl::LookupBound).value_or(std::string());
   return Name == FPeerText ? std::string() : Name;
 }
 

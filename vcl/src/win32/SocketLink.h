@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Host.h"
+#include "SocketErrors.h"
 #include "vcl/ScktComp.h"
 
 // One read takes at most this much: whatever a peer sends, the rest waits in
