@@ -44,15 +44,6 @@ std::string DottedText(const sockaddr_in& Address) {
          std::to_string(Bytes[3]);
 }
 
-// The name that the name server gives the address; empty when it knows none.
-std::string NameOf(const sockaddr_in& Peer) {
-  wchar_t Name[NI_MAXHOST];
-  if (GetNameInfoW(reinterpret_cast<const sockaddr*>(&Peer), sizeof Peer, Name, NI_MAXHOST, nullptr, 0, NI_NAMEREQD) !=
-      0)
-    return {};
-  return Narrow(Name);
-}
-
 // The link that Self stands for, or nullptr once it is gone. Holds no
 // reference past the call: a handler may free the link while it is notified,
 // and the notification must then find it gone.
