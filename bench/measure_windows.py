@@ -39,6 +39,18 @@ from measure import cpu_ns
 QUIET_MS = 300
 
 WINE_FONTS = "/usr/share/wine/fonts"
+
+
+def fresh_prefix(env):
+    """Makes the Wine prefix that env names, with Wine's own fonts in it."""
+    subprocess.run(["wineboot", "-i"], env=env, check=True, capture_output=True, timeout=300)
+    subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
+    # Wine on Debian looks for its own fonts in a path that does not exist.
+    fonts = os.path.join(env["WINEPREFIX"], "drive_c", "windows", "Fonts")
+    for font in glob.glob(os.path.join(WINE_FONTS, "*")):
+        shutil.copy(font, fonts)
+
+
 TIMEOUT_S = 60.0
 
 
@@ -194,12 +206,7 @@ def main():
     display = Display(tmp)
     env = dict(os.environ, DISPLAY=display.name, WINEPREFIX=os.path.join(tmp, "prefix"), WINEDEBUG="-all")
     try:
-        subprocess.run(["wineboot", "-i"], env=env, check=True, capture_output=True, timeout=120)
-        subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
-        # Wine on Debian looks for its own fonts in a path that does not exist.
-        fonts = os.path.join(env["WINEPREFIX"], "drive_c", "windows", "Fonts")
-        for font in glob.glob(os.path.join(WINE_FONTS, "*")):
-            shutil.copy(font, fonts)
+        fresh_prefix(env)
         subprocess.run(["wineserver", "-p"], env=env, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         watcher = MapWatcher(display.name)

@@ -14,7 +14,6 @@ time for a while, then it is ended; what it did until then is counted.
 """
 
 import collections
-import glob
 import os
 import re
 import shutil
@@ -27,7 +26,7 @@ sys.dont_write_bytecode = True
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, ".."))
 sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
-from measure_windows import WINE_FONTS, MapWatcher, settle
+from measure_windows import MapWatcher, fresh_prefix, settle
 from xharness import Display, stop
 
 # The window system and drawing: what the program asks to bring up a window.
@@ -92,11 +91,7 @@ def main():
     env = dict(os.environ, DISPLAY=display.name, WINEPREFIX=os.path.join(tmp, "prefix"), WINEDEBUG="-all")
     server_log = os.path.join(tmp, "server.log")
     try:
-        subprocess.run(["wineboot", "-i"], env=env, check=True, capture_output=True, timeout=300)
-        subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
-        fonts = os.path.join(env["WINEPREFIX"], "drive_c", "windows", "Fonts")
-        for font in glob.glob(os.path.join(WINE_FONTS, "*")):
-            shutil.copy(font, fonts)
+        fresh_prefix(env)
         # Only the program's own calls: Wine's DLLs call one another a lot.
         modules = ";".join(module(exe) for exe in args)
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayFromInclude", "/d", modules,

@@ -116,7 +116,6 @@ private:
   std::array<double, KindCount> FOurWorth{};
   std::array<double, KindCount> FTheirWorth{};
   int FOurFlag = -1;
-  int FTheirMovable = 0;
   // Turns a piece on each cell needs to take our flag, as a miner and as any other.
   std::array<int, BoardSize> FMinerTurns{};
   std::array<int, BoardSize> FOtherTurns{};
@@ -147,8 +146,8 @@ TSearch::TSearch(const TView& View, const TMemory& Memory) : FView(View), FMemor
   FlagDistances(true, FMinerTurns);
   FlagDistances(false, FOtherTurns);
   // A piece that has moved may be a miner, as likely as the counters say.
-  for (int k = 0; k < KindCount; ++k) FTheirMovable += IsMovable(SymbolOf(k)) ? View.EnemyLeft(SymbolOf(k)) : 0;
-  const double MinerChance = FTheirMovable ? double(View.EnemyLeft('2')) / FTheirMovable : 0;
+  const int TheirMovable = FSmart.TheirMovable();
+  const double MinerChance = TheirMovable ? double(View.EnemyLeft('2')) / TheirMovable : 0;
   for (int i = 0; i < int(BoardSize); ++i) {
     const TEnemyNote& Note = Memory.Notes[i];
     if (View.Cells[i] != EnemyCell || !(Note.Moved || IsMovable(Note.Kind))) continue;
@@ -257,7 +256,7 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
 double TSearch::FlagFound(char Ours, int Target) const {
   const bool Dear = Ours != '2' && OurWorth(Ours) > OurWorth('2');
   const bool Unseen = !FMemory.Notes[Target].Kind && !FMemory.Notes[Target].Moved;
-  const bool Hurry = FTheirMovable <= DrawNear;
+  const bool Hurry = FSmart.TheirMovable() <= DrawNear;
   return (Dear && Unseen && !Hurry ? DearFlagShare : 1.0) * FSmart.FlagWorth();
 }
 

@@ -35,6 +35,8 @@ public:
   double OurWorth(char Symbol) const { return FOurWorth[KindOf(Symbol)]; }
   double TheirWorth(char Symbol) const { return FTheirWorth[KindOf(Symbol)]; }
   double FlagWorth() const { return FFlagWorth; }
+  // The opponent's pieces that may move, by the counters.
+  int TheirMovable() const { return FTheirMovable; }
   // What taking the piece on Enemy is worth beyond its kind for keeping it
   // from our flag.
   double Guarding(int Enemy) const;
