@@ -10,7 +10,6 @@ address the bot reports.
 """
 
 import os
-import shutil
 import sys
 import time
 from dataclasses import dataclass
@@ -193,18 +192,7 @@ def main(argv):
     if name not in CASES:
         print(f"unknown case {name}; cases: {', '.join(CASES)}")
         return 1
-    status = network.enter_bubble(argv)
-    if status is not None:
-        return status
-    shutil.rmtree(outdir, ignore_errors=True)
-    os.makedirs(outdir)
-    try:
-        run_case(name, outdir)
-    except LabError as error:
-        log(f"FAIL: {error}\n(the lab's logs are in {outdir})")
-        return 1
-    log(f"PASS: {name}")
-    return 0
+    return network.main(argv, outdir, lambda workdir: run_case(name, workdir))
 
 
 if __name__ == "__main__":

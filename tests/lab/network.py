@@ -253,3 +253,19 @@ deny 0-65535 0.0.0.0/0 0-65535
             proto, port, address, lan_port, expiry, description = line.split(":", 5)
             entries.append((proto, int(port), address, int(lan_port), int(expiry), description))
         return entries
+
+
+def main(argv, outdir, body):
+    """Runs body(outdir) inside a bubble of its own; gives the exit status for the test runner."""
+    status = enter_bubble(argv)
+    if status is not None:
+        return status
+    shutil.rmtree(outdir, ignore_errors=True)
+    os.makedirs(outdir)
+    try:
+        body(outdir)
+    except LabError as error:
+        print(f"FAIL: {error}\n(the lab's logs are in {outdir})", flush=True)
+        return 1
+    print("PASS", flush=True)
+    return 0
