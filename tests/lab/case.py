@@ -1,4 +1,4 @@
-"""One case of the port mapping lab: case.py NAME OUTPUT_DIR BOT [GAME_WINDOW | WINDOWS_BOT]
+"""One case of the port mapping lab: case.py NAME OUTPUT_DIR BOT (or case.py --list)
 
 The bot hosts a game on a LAN behind a router (or behind none), and the
 case checks what a player beyond the router sees: whether a peer in the
@@ -18,7 +18,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import network
 from network import HOSTS, ROUTER_WAN, LabError, Network, Router, run, wait
-from programs import MAPPED, bot, mapping_outcome
+from programs import FAST, MAPPED, bot, mapping_outcome
 
 PORT = 41234
 LEASE = 3600
@@ -188,6 +188,9 @@ def run_case(name, workdir):
 
 def main(argv):
     global BOT
+    if argv[1:] == ["--list"]:
+        print(";".join(CASES))  # a CMake list, for registering one test per case
+        return 0
     name, outdir, BOT = argv[1], argv[2], os.path.abspath(argv[3])
     if name not in CASES:
         print(f"unknown case {name}; cases: {', '.join(CASES)}")
