@@ -163,25 +163,28 @@ def unmapped_case(case, lab, host, hosted_at):
             check(probes["natpmp"] > 0 and probes["ssdp"] > 0, "the host asked the silent gateway, by both ways")
 
 
+def start_host(case, lab, binary):
+    """The bot hosting in the LAN, in the network the case asks for."""
+    if case.taken:
+        run("upnpc", "-i", "-e", "other host", "-a", "@", str(PORT), str(PORT), "TCP", str(LEASE), ns="lan2")
+        check(lab.forwards_to(HOSTS["lan2"]) == [(PORT, HOSTS["lan2"], PORT)], f"the other LAN host holds {PORT} first")
+    if case.router != "none":
+        lab.net.reset_probes()  # only what the host sends counts
+    args = ["--host", "--port", str(PORT)] + (["--no-port-mapping"] if case.opt_out else [])
+    return bot(lab.net, "host", "lan", binary, args, 1)
+
+
 def run_case(name, workdir):
     case = CASES[name]
     log(f"case {name}: {case.what}")
     lab = Lab(workdir, case.router)
     try:
-        if case.taken:
-            run("upnpc", "-i", "-e", "other host", "-a", "@", str(PORT), str(PORT), "TCP", str(LEASE), ns="lan2")
-            check(lab.forwards_to(HOSTS["lan2"]) == [(PORT, HOSTS["lan2"], PORT)],
-                  f"the other LAN host holds {PORT} first")
-        if case.router != "none":
-            lab.net.reset_probes()  # only what the host sends counts
-        args = ["--host", "--port", str(PORT)] + (["--no-port-mapping"] if case.opt_out else [])
-        host = bot(lab.net, "host", "lan", BOT, args, 1)
+        host = start_host(case, lab, BOT)
         hosted_at = hosting_time(host)
         try:
             (mapped_case if case.way else unmapped_case)(case, lab, host, hosted_at)
         finally:
-            for program in (host,):
-                log(f"--- {program.name}:\n{program.output()}")
+            log(f"--- host:\n{host.output()}")
     finally:
         lab.net.stop()
 
