@@ -28,9 +28,9 @@ BASELINE = "no_router"
 
 def measure_one(name, binary, workdir):
     """In the bubble: one start of the host; prints its two times as JSON."""
-    lab = case.Lab(workdir, case.CASES[name].router)
+    lab = case.Lab(workdir, case.CASES[name].router, binary)
     try:
-        host = case.start_host(case.CASES[name], lab, binary)
+        host = case.start_host(case.CASES[name], lab)
         hosted_at = case.hosting_time(host)
         outcome = wait(lambda: mapping_outcome(host), "the mapping's outcome", case.OUTCOME_TIMEOUT)
         print("RESULT " + json.dumps({"hosting": hosted_at, "outcome": outcome[0], "line": outcome[1]}), flush=True)

@@ -50,9 +50,10 @@ CASES = {
 
 
 class Lab:
-    """The network of a case with its router, as the case asks."""
+    """The network of a case with its router, as the case asks, and the Linux bot that plays in it."""
 
-    def __init__(self, workdir, router):
+    def __init__(self, workdir, router, bot):
+        self.bot = bot
         self.net = Network(workdir, gateway=router != "none")
         self.router = None
         if router != "none":
@@ -92,9 +93,9 @@ def announced_first(host, hosted_at, outcome):
     check(hosted_at <= at, f"hosting was announced ({hosted_at:.3f}s) before the mapping's outcome ({at:.3f}s)")
 
 
-def play_through(net, host, ns, address, seed):
+def play_through(lab, host, ns, address, seed):
     """A peer joins the host at address from the namespace, and both play a whole game."""
-    peer = bot(net.net, f"peer_{ns}", ns, BOT, ["--connect", address, "--port", str(PORT)], seed)
+    peer = bot(lab.net, f"peer_{ns}", ns, lab.bot, ["--connect", address, "--port", str(PORT)], seed)
     joined, _ = host.wait_line("out", "A player joined", OUTCOME_TIMEOUT)
     log(f"the peer in {ns} joined through {address}:{PORT} ({joined:.3f}s)")
     return peer
@@ -114,14 +115,14 @@ def mapped_case(case, lab, host, hosted_at):
     check(made is not None, f"the mapping was made: {outcome[1]!r}")
     way, port, lease, public = made.groups()
     check(way == case.way, f"made by {case.way} (the line says {way})")
-    check(int(port) == PORT and 0 < int(lease) <= LEASE, f"for TCP {PORT} with a lease of at most {LEASE} s")
+    check(int(port) == PORT and int(lease) == LEASE, f"for TCP {PORT} with a lease of {LEASE} s")
     check(public == ROUTER_WAN, f"the public address is the router's, {ROUTER_WAN} (the line says {public})")
     check(lab.forwards_to(lan) == [(PORT, lan, PORT)], f"the router forwards {PORT} to {lan}:{PORT}")
     leases = lab.leases_to(lan)
     check(len(leases) == 1 and leases[0][1] == PORT, f"the router's lease file holds that mapping: {leases}")
     recorded = leases[0][4] - time.time()
     log(f"the router records {recorded:.0f} s left on the lease")
-    check(0 < recorded <= LEASE, f"the lease recorded is at most {LEASE} s")
+    check(LEASE - 60 < recorded <= LEASE, f"the router recorded the lease asked for, {LEASE} s")
     shown = host.seen("out", "Public address: ")
     check(shown and shown[1].split()[2] == ROUTER_WAN, f"the bot prints 'Public address: {ROUTER_WAN}': {shown}")
 
@@ -143,15 +144,17 @@ def unmapped_case(case, lab, host, hosted_at):
     expected = "port mapping: off" if case.opt_out else None
     check(len(lines) == 1 and (expected is None or lines[0] == expected) and not MAPPED.match(lines[0]),
           f"one line tells that there is no mapping ({expected or 'a failure'}): {lines}")
-    check(not lab.forwards_to(lan), "the router forwards nothing to the host")
+    # A mapping made on another port than asked is no use, and is taken back.
+    wait(lambda: not lab.forwards_to(lan), "no forwarding to the host 2 s after the outcome", 2)
+    log("ok: the router forwards nothing to the host")
     check(not host.seen("out", "Public address"), "the bot prints no public address")
 
-    outsider = bot(lab.net, "peer_wan", "wan", BOT, ["--connect", ROUTER_WAN, "--port", str(PORT)], 2)
+    outsider = bot(lab.net, "peer_wan", "wan", lab.bot, ["--connect", ROUTER_WAN, "--port", str(PORT)], 2)
     code = outsider.finish(OUTCOME_TIMEOUT)
     check(code == 2, f"the WAN peer cannot connect through the router (exit {code}, 2 is no connection)")
     peer = play_through(lab, host, "lan2", lan, 3)
     game_over(host, peer)
-    check(not lab.forwards_to(lan), "the router forwarded nothing to the host at any time")
+    check(not lab.forwards_to(lan), "the router forwards nothing to the host after the game")
     if case.taken:
         check(lab.forwards_to(lan2) == [(PORT, lan2, PORT)], "the other host's forwarding is left as it was")
     if case.router != "none":
@@ -163,7 +166,7 @@ def unmapped_case(case, lab, host, hosted_at):
             check(probes["natpmp"] > 0 and probes["ssdp"] > 0, "the host asked the silent gateway, by both ways")
 
 
-def start_host(case, lab, binary):
+def start_host(case, lab):
     """The bot hosting in the LAN, in the network the case asks for."""
     if case.taken:
         run("upnpc", "-i", "-e", "other host", "-a", "@", str(PORT), str(PORT), "TCP", str(LEASE), ns="lan2")
@@ -171,15 +174,15 @@ def start_host(case, lab, binary):
     if case.router != "none":
         lab.net.reset_probes()  # only what the host sends counts
     args = ["--host", "--port", str(PORT)] + (["--no-port-mapping"] if case.opt_out else [])
-    return bot(lab.net, "host", "lan", binary, args, 1)
+    return bot(lab.net, "host", "lan", lab.bot, args, 1)
 
 
-def run_case(name, workdir):
+def run_case(name, workdir, binary):
     case = CASES[name]
     log(f"case {name}: {case.what}")
-    lab = Lab(workdir, case.router)
+    lab = Lab(workdir, case.router, binary)
     try:
-        host = start_host(case, lab, BOT)
+        host = start_host(case, lab)
         hosted_at = hosting_time(host)
         try:
             (mapped_case if case.way else unmapped_case)(case, lab, host, hosted_at)
@@ -190,15 +193,14 @@ def run_case(name, workdir):
 
 
 def main(argv):
-    global BOT
     if argv[1:] == ["--list"]:
         print(";".join(CASES))  # a CMake list, for registering one test per case
         return 0
-    name, outdir, BOT = argv[1], argv[2], os.path.abspath(argv[3])
+    name, outdir, binary = argv[1], argv[2], os.path.abspath(argv[3])
     if name not in CASES:
         print(f"unknown case {name}; cases: {', '.join(CASES)}")
         return 1
-    return network.main(argv, outdir, lambda workdir: run_case(name, workdir))
+    return network.main(argv, outdir, lambda workdir: run_case(name, workdir, binary))
 
 
 if __name__ == "__main__":

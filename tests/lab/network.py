@@ -67,7 +67,9 @@ def skip(reason):
 
 
 def enter_bubble(argv):
-    """Runs this script again inside a bubble of its own; gives the exit status for the test runner."""
+    """Runs this script again inside a bubble of its own, or gives the exit status of why it cannot.
+
+    Gives None inside the bubble."""
     if os.environ.get(INSIDE):
         return None
     if os.geteuid() != 0:
@@ -80,9 +82,12 @@ def enter_bubble(argv):
                            capture_output=True, text=True)
     if probe.returncode != 0:
         return skip(f"the kernel refuses the namespaces: {probe.stderr.strip()}")
+    # In place of this process, so that a test runner that kills the test kills
+    # unshare, which takes the whole bubble with it.
     command = ["unshare", "--pid", "--fork", "--kill-child", "--mount-proc", "--mount", "--net",
                sys.executable] + argv
-    return subprocess.run(command, env=dict(os.environ, **{INSIDE: "1"})).returncode
+    sys.stdout.flush()
+    os.execvpe("unshare", command, dict(os.environ, **{INSIDE: "1"}))
 
 
 class Network:
@@ -223,6 +228,8 @@ allow 1024-65535 {LAN_PREFIX}.0/24 1024-65535
 deny 0-65535 0.0.0.0/0 0-65535
 """)
         net.start("stund", [STUND, "-h", WAN_PEER, "-a", WAN_SECOND], ns="wan")
+        # miniupnpd asks once at its start, and a question unanswered costs it 3 s.
+        wait(lambda: run("ss", "-Hlun", "sport = :3478", ns="wan").stdout.strip(), "stund to listen", timeout=10)
         self.proc = net.start("miniupnpd", ["miniupnpd", "-f", config, "-d", "-P",
                                             os.path.join(net.workdir, "miniupnpd.pid")])
         # Ready once it has learnt its public address and listens for requests.

@@ -39,7 +39,7 @@ def read_field(display, window, outdir):
 
 
 def run_window(outdir, binary):
-    lab = Lab(outdir, "both")
+    lab = Lab(outdir, "both", None)
     display = None
     try:
         display = Display(outdir)

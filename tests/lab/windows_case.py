@@ -15,17 +15,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import case
 import network
-from case import FAST, GAME_TIMEOUT, OUTCOME_TIMEOUT, PORT, Lab, check, game_over, log, play_through
-from network import HOSTS, ROUTER_WAN, LabError, wait
-from programs import MAPPED, Program, mapping_outcome
+from case import OUTCOME_TIMEOUT, PORT, Lab, check, game_over, log, play_through
+from network import HOSTS, ROUTER_WAN, wait
+from programs import FAST, MAPPED, Program, mapping_outcome
 
 MAKE_PREFIX = os.path.join(HERE, "..", "wine", "make-prefix")
 # Making a prefix takes some 13 s on an idle machine; a busy one takes longer.
 PREFIX_TIMEOUT = 180
 
 
-def run_windows(outdir, exe):
-    lab = Lab(outdir, "both")
+def run_windows(outdir, exe, linux_bot):
+    lab = Lab(outdir, "both", linux_bot)
     env = dict(os.environ, WINEPREFIX=os.path.join(outdir, "prefix"), WINEDEBUG="-all")
     try:
         started = time.monotonic()
@@ -61,11 +61,11 @@ def run_windows(outdir, exe):
 
 
 def main(argv):
-    outdir, case.BOT, exe = argv[1], os.path.abspath(argv[2]), os.path.abspath(argv[3])
+    outdir, linux_bot, exe = argv[1], os.path.abspath(argv[2]), os.path.abspath(argv[3])
     if not os.path.isfile(exe):
         print(f"FAIL: Windows program not found: {exe}")
         return 1
-    return network.main(argv, outdir, lambda workdir: run_windows(workdir, exe))
+    return network.main(argv, outdir, lambda workdir: run_windows(workdir, exe, linux_bot))
 
 
 if __name__ == "__main__":
