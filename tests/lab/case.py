@@ -56,8 +56,8 @@ class Lab:
         self.bot = bot
         self.net = Network(workdir, gateway=router != "none")
         self.router = None
-        if router != "none":
-            self.net.firewall(silent=router == "silent")
+        # Without a gateway the router's table stays, for counting what reaches it.
+        self.net.firewall(silent=router == "silent")
         if router in ("upnp", "natpmp", "both"):
             started = time.monotonic()
             self.router = Router(self.net, upnp=router != "natpmp", natpmp=router != "upnp")
@@ -101,6 +101,12 @@ def play_through(lab, host, ns, address, seed):
     return peer
 
 
+def only_mapping_lines(host):
+    """What the program writes to standard error while it maps is its own, plain lines."""
+    others = [line for line in host.all("err", "") if not line.startswith("port mapping: ")]
+    check(not others, f"every line on standard error starts with 'port mapping: ' (others: {others})")
+
+
 def game_over(host, peer):
     for program in (peer, host):
         code = program.finish(GAME_TIMEOUT)
@@ -134,12 +140,14 @@ def mapped_case(case, lab, host, hosted_at):
     check(peer.proc.poll() is None, "no forwarding is left while the game is still being played")
     game_over(host, peer)
     check(not lab.net.forwards() and not lab.router.leases(), "no forwarding is left once the program has ended")
+    only_mapping_lines(host)
 
 
 def unmapped_case(case, lab, host, hosted_at):
     lan, lan2 = HOSTS["lan"], HOSTS["lan2"]
     outcome = wait(lambda: mapping_outcome(host), "the mapping's outcome", OUTCOME_TIMEOUT)
-    announced_first(host, hosted_at, outcome)
+    if not case.opt_out:  # with the opt-out no router is asked, so there is no answer to come first
+        announced_first(host, hosted_at, outcome)
     lines = host.all("err", "port mapping: ")
     expected = "port mapping: off" if case.opt_out else None
     check(len(lines) == 1 and (expected is None or lines[0] == expected) and not MAPPED.match(lines[0]),
@@ -157,13 +165,13 @@ def unmapped_case(case, lab, host, hosted_at):
     check(not lab.forwards_to(lan), "the router forwards nothing to the host after the game")
     if case.taken:
         check(lab.forwards_to(lan2) == [(PORT, lan2, PORT)], "the other host's forwarding is left as it was")
-    if case.router != "none":
-        probes = lab.net.probes()
-        log(f"requests the router saw from the LAN: {probes}")
-        if case.opt_out:
-            check(not any(probes.values()), "nothing was sent to the router")
-        elif case.router == "silent":
-            check(probes["natpmp"] > 0 and probes["ssdp"] > 0, "the host asked the silent gateway, by both ways")
+    probes = lab.net.probes()
+    log(f"requests the router saw from the LAN: {probes}")
+    if case.opt_out:
+        check(not any(probes.values()), "nothing was sent to the router")
+    elif case.router == "silent":
+        check(probes["natpmp"] > 0 and probes["ssdp"] > 0, "the host asked the silent gateway, by both ways")
+    only_mapping_lines(host)
 
 
 def start_host(case, lab):
@@ -171,8 +179,7 @@ def start_host(case, lab):
     if case.taken:
         run("upnpc", "-i", "-e", "other host", "-a", "@", str(PORT), str(PORT), "TCP", str(LEASE), ns="lan2")
         check(lab.forwards_to(HOSTS["lan2"]) == [(PORT, HOSTS["lan2"], PORT)], f"the other LAN host holds {PORT} first")
-    if case.router != "none":
-        lab.net.reset_probes()  # only what the host sends counts
+    lab.net.reset_probes()  # only what the host sends counts
     args = ["--host", "--port", str(PORT)] + (["--no-port-mapping"] if case.opt_out else [])
     return bot(lab.net, "host", "lan", lab.bot, args, 1)
 
