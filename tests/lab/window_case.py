@@ -71,8 +71,8 @@ def run_window(outdir, binary):
         check(shown[-1] == ROUTER_WAN, f"the IP field shows {ROUTER_WAN} (read: {shown[-1]!r}; ip_field.png)")
 
         display.xdo("windowactivate", "--sync", window, timeout=10)
-        display.xdo("key", "--clearmodifiers", "alt+F4")
         closed = time.monotonic()
+        display.xdo("key", "--clearmodifiers", "alt+F4")
         code = game.finish(END_TIMEOUT)
         log(f"the program ended {time.monotonic() - closed:.3f}s after the window was closed (exit {code})")
         check(game.seen("err", f"port mapping: removed TCP {PORT}"), "the program says it removed the mapping")
