@@ -61,7 +61,7 @@ TEST(BotGame, TwoBotsPlayAWholeGameOverLoopback) {
   const int Port = FreePort();
   const std::string Fast = " --delay-ms 0 --reveal-ms 0 --max-turns 300 --port " + std::to_string(Port);
   TChildProcess Host;
-  ASSERT_TRUE(Host.Start(BOT_PATH, Arguments("--host --level hard --think-ms 20 --seed 11" + Fast)));
+  ASSERT_TRUE(Host.Start(BOT_PATH, Arguments("--host --no-port-mapping --level hard --think-ms 20 --seed 11" + Fast)));
   ASSERT_TRUE(
       Host.WaitFirstLine(std::chrono::seconds(10)).starts_with("Hosting a game on port " + std::to_string(Port)));
   TChildProcess Guest;
@@ -203,7 +203,7 @@ TEST(BotErrors, ARefusedConnectionIsReported) {
 TEST(BotErrors, APortInUseIsReported) {
   TListener Taken;
   ASSERT_TRUE(Taken.Listen(0, EveryAddress));
-  const TRun Run = RunBot("--host --port " + std::to_string(Taken.Port()));
+  const TRun Run = RunBot("--host --no-port-mapping --port " + std::to_string(Taken.Port()));
   EXPECT_EQ(Run.Status, 2);
   EXPECT_TRUE(Contains(Run.Err, "tarvenka-bot: cannot host on port " + std::to_string(Taken.Port()) + ": ")) << Run.Err;
 }

@@ -54,6 +54,16 @@ TEST(BotOptions, DefaultsPlayAtAPersonsPace) {
   EXPECT_EQ(Parsed.Options->RevealMs, 3000);
   EXPECT_EQ(Parsed.Options->MaxTurns, 0);
   EXPECT_EQ(Parsed.Options->Game, "");
+  EXPECT_TRUE(Parsed.Options->PortMapping);
+}
+
+TEST(BotOptions, PortMappingCanBeSwitchedOffWhenHosting) {
+  for (const char* Line : {"--host --no-port-mapping", "--no-port-mapping --host --port 4000"}) {
+    const TParsedOptions Parsed = ParseOptions(Split(Line));
+    ASSERT_TRUE(Parsed.Options) << Parsed.Error;
+    EXPECT_FALSE(Parsed.Options->PortMapping) << Line;
+    EXPECT_EQ(Parsed.Options->Mode, TMode::Host) << Line;
+  }
 }
 
 TEST(BotOptions, EveryOptionReachesItsField) {
@@ -83,8 +93,8 @@ TEST(BotOptions, HelpWinsOverEverythingElse) {
     EXPECT_TRUE(Parsed.Options->Help) << Line;
   }
   const std::string Usage = UsageText();
-  for (const char* Option :
-       {"--connect", "--host", "--port", "--level", "--think-ms", "--retry-s", "--game", "--seed", "--show", "--help"})
+  for (const char* Option : {"--connect", "--host", "--port", "--level", "--think-ms", "--retry-s", "--game", "--seed",
+                             "--show", "--help", "--no-port-mapping"})
     EXPECT_NE(Usage.find(Option), std::string::npos) << Option;
 }
 
@@ -126,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         TBad{"--host --think-ms 1s", "--think-ms needs milliseconds from 1 to 60000, not \"1s\""},
         TBad{"--connect 127.0.0.1 --retry-s 86401", "--retry-s needs seconds from 1 to 86400, not \"86401\""},
         TBad{"--host --retry-s 30", "--retry-s goes with --connect only"},
+        TBad{"--connect 127.0.0.1 --no-port-mapping", "--no-port-mapping goes with --host only"},
+        TBad{"--host --no-port-mapping=yes", "--no-port-mapping takes no value"},
+        TBad{"--host --no-port-mapping --no-port-mapping", "--no-port-mapping is given twice"},
         TBad{"--host --game", "--game needs a value"}, TBad{"--host --game=", "--game needs the game's program"},
         TBad{"--host --delay-ms 60001", "--delay-ms needs milliseconds from 0 to 60000, not \"60001\""},
         TBad{"--host --reveal-ms fast", "--reveal-ms needs milliseconds from 0 to 60000, not \"fast\""},

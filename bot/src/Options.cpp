@@ -72,6 +72,9 @@ TParsedOptions ParseOptions(const std::vector<std::string>& Args) {
     if (Name == "--host") {
       Error = Flag();
       Host = true;
+    } else if (Name == "--no-port-mapping") {
+      Error = Flag();
+      Options.PortMapping = false;
     } else if (Name == "--show") {
       Error = Flag();
       Options.Show = true;
@@ -153,6 +156,7 @@ TParsedOptions ParseOptions(const std::vector<std::string>& Args) {
   if (Host && Connect) return {std::nullopt, "--host and --connect exclude each other"};
   if (!Host && !Connect) return {std::nullopt, "choose --host or --connect ADDRESS"};
   if (Host && Options.RetryS > 0) return {std::nullopt, "--retry-s goes with --connect only"};
+  if (Connect && !Options.PortMapping) return {std::nullopt, "--no-port-mapping goes with --host only"};
   Options.Mode = Host ? TMode::Host : TMode::Connect;
   return {Options, {}};
 }
@@ -175,6 +179,9 @@ and click )" +
          Quoted(ClientButton) + R"(
   --port N           the port of the game, 1 to 65535 (default )" +
          PortAtStart + R"()
+  --no-port-mapping  with --host, do not ask the home router to forward the
+                     port (by default it is asked, and the public address it
+                     gives is printed)
   --level NAME       easy, normal (default) or hard
   --think-ms N       how long the hard level thinks per move (default 1000)
   --retry-s N        with --connect, keep trying for up to N seconds until

@@ -15,6 +15,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Headless.h"
+#include "vcl/PortMapping.h"
 #include "vcl/Seams.h"
 #include "window/Unit1.h"
 
@@ -119,6 +120,7 @@ bool TSeat::TakeRole() {
   Form1->Edit1->SetText(std::to_string(FOptions.Port));
   const std::string Where = FOptions.Address + ":" + std::to_string(FOptions.Port);
   if (FOptions.Mode == TMode::Host) {
+    vcl::SetPortMapping(FOptions.PortMapping);
     Form1->Button1->Click();
     if (Role() != TRole::Server) {
       FResult = TResult::NoConnection;
@@ -205,6 +207,7 @@ void TSeat::Tick() {
     Finish(TResult::OpponentLeft, "the game's window was closed");
     return;
   }
+  TellPublicAddress();
   if (TClock::now() < FNextAt) return;
   if (!FClicks.empty()) {
     Click();
@@ -229,6 +232,15 @@ void TSeat::Tick() {
     Setup();
   else
     PlayTurn();
+}
+
+// The host's window shows the router's public address in its IP field, as
+// it would to a person, who reads it out to the other player.
+void TSeat::TellPublicAddress() {
+  if (FAddressTold || FSide != TSide::Server || Form1->Edit2->Text().empty()) return;
+  FAddressTold = true;
+  Say("Public address: " + Form1->Edit2->Text() + " (the other player types it into the IP field, port " +
+      std::to_string(FOptions.Port) + ")");
 }
 
 void TSeat::Setup() {

@@ -342,7 +342,7 @@ class Linux:
         return None if os.access(self.path, os.X_OK) else f"program not found: {self.path}"
 
     def command(self):
-        return [self.path]
+        return [self.path, "--no-port-mapping"]
 
     def environment(self, h, name):
         runtime = os.path.join(h.tmp, f"runtime_{name}")

@@ -44,7 +44,7 @@ class Wine:
         return None
 
     def command(self):
-        return ["wine", self.path]
+        return ["wine", self.path, "--no-port-mapping"]
 
     def environment(self, h, name):
         if self.env is None:

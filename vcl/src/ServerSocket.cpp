@@ -1,4 +1,9 @@
+#include <iostream>
+
+#include "Invoke.h"
+#include "PortMapper.h"
 #include "ServerListener.h"
+#include "vcl/PortMapping.h"
 #include "vcl/SysUtils.h"
 
 static void CheckPort(int Port) {
@@ -21,6 +26,7 @@ bool TServerSocket::Active() const { return FListener && FListener->Listening();
 void TServerSocket::SetActive(bool Value) {
   if (Value == Active()) return;
   if (!Value) {
+    EndPortMapping();
     FListener.reset();
     return;
   }
@@ -28,4 +34,13 @@ void TServerSocket::SetActive(bool Value) {
   auto Listener = std::make_unique<TServerListener>(*this);
   Listener->Listen(FPort);
   FListener = std::move(Listener);
+  if (!vcl::PortMappingOn()) {
+    std::cerr << "port mapping: off" << std::endl;
+    return;
+  }
+  FMapper = std::make_unique<vcl::TPortMapper>(FPort, [this](const std::string& Address) {
+    if (OnPublicAddress) vcl::Invoke([&] { OnPublicAddress(this, Address); });
+  });
 }
+
+void TServerSocket::EndPortMapping() { FMapper.reset(); }

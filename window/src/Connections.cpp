@@ -45,3 +45,7 @@ void TForm1::ClientSocket1Error(TObject*, TCustomWinSocket*, TErrorEvent, int&) 
   ShowMessageOfKind(ServerLinkError, ServerLinkError);
   EnableRoleButtons();
 }
+
+// The IP field serves no purpose while hosting: it shows the address that the
+// other player types in, once the home router forwards the port.
+void TForm1::ServerSocket1PublicAddress(TObject*, const std::string& Address) { Edit2->SetText(Address); }

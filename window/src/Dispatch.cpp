@@ -9,6 +9,8 @@ void TForm1::ServerSocket1ClientRead(TObject*, TCustomWinSocket* Socket) {
     return;
   }
   PeerSocket = Socket;
+  // The router's forwarding was there for the opponent only; it is bound now.
+  if (!FOpponentBound) ServerSocket1->EndPortMapping();
   FOpponentBound = true;
   ReadMessages(Socket, FServerFramer, TRole::Server);
 }

@@ -133,6 +133,7 @@ void TForm1::BindEvents() {
   ServerSocket1->OnClientConnect = [this](TObject* S, TCustomWinSocket* C) { ServerSocket1ClientConnect(S, C); };
   ServerSocket1->OnClientDisconnect = [this](TObject* S, TCustomWinSocket* C) { ServerSocket1ClientDisconnect(S, C); };
   ServerSocket1->OnClientRead = [this](TObject* S, TCustomWinSocket* C) { ServerSocket1ClientRead(S, C); };
+  ServerSocket1->OnPublicAddress = [this](TObject* S, const std::string& A) { ServerSocket1PublicAddress(S, A); };
   ServerSocket1->OnClientError = [this](TObject* S, TCustomWinSocket* C, TErrorEvent E, int& Code) {
     ServerSocket1ClientError(S, C, E, Code);
   };

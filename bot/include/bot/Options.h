@@ -21,12 +21,13 @@ struct TBotOptions {
   std::optional<std::uint64_t> Seed;
   bool Show = false;
   TLevel Level = TLevel::Normal;
-  int ThinkMs = 1000;   // the hard level's budget for a decision
-  int RetryS = 0;       // how long --connect keeps trying; 0: once
-  int DelayMs = 600;    // before each click on the board
-  int RevealMs = 3000;  // how long our attack shows the attacked piece
-  int MaxTurns = 0;     // own turns before the game counts as a draw; 0: no cap
-  std::string Game;     // the game's window to open first; the bot goes when it is closed
+  int ThinkMs = 1000;       // the hard level's budget for a decision
+  int RetryS = 0;           // how long --connect keeps trying; 0: once
+  int DelayMs = 600;        // before each click on the board
+  int RevealMs = 3000;      // how long our attack shows the attacked piece
+  int MaxTurns = 0;         // own turns before the game counts as a draw; 0: no cap
+  std::string Game;         // the game's window to open first; the bot goes when it is closed
+  bool PortMapping = true;  // hosting asks the home router to forward the port
 };
 
 struct TParsedOptions {

@@ -34,6 +34,7 @@ private:
 
   bool TakeRole();
   void Tick();
+  void TellPublicAddress();
   void Setup();
   void PlayTurn();
   void Click();
@@ -74,6 +75,7 @@ private:
   std::vector<double> FDecisionMs;
   std::vector<double> FDecisionCpuMs;
   bool FRedialing = false;
+  bool FAddressTold = false;
   TCompanion FGame;
   TClock::time_point FGiveUpAt;
 };

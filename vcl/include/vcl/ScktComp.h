@@ -36,8 +36,12 @@ private:
 using TSocketNotifyEvent = std::function<void(TObject* Sender, TCustomWinSocket* Socket)>;
 using TSocketErrorEvent =
     std::function<void(TObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode)>;
+using TAddressEvent = std::function<void(TObject* Sender, const std::string& Address)>;
 
 class TServerListener;
+namespace vcl {
+class TPortMapper;
+}
 
 class TServerSocket : public TComponent {
 public:
@@ -48,17 +52,25 @@ public:
   void SetPort(int Value);
   bool Active() const;
   // Listens on all local IPv4 addresses; throws ESocketError when it cannot.
+  // Listening, it also asks the home router to forward the port here
+  // (vcl/PortMapping.h), without waiting for the answer.
   void SetActive(bool Value);
+  // Has the router's forwarding taken back; the server and its connections stay.
+  void EndPortMapping();
 
   TSocketNotifyEvent OnClientConnect;
   TSocketNotifyEvent OnClientDisconnect;
   TSocketNotifyEvent OnClientRead;
   TSocketErrorEvent OnClientError;
+  // The router's public address, once it forwards the port, when that
+  // address can be reached from outside.
+  TAddressEvent OnPublicAddress;
 
 private:
   friend class TServerListener;
   int FPort = 0;
   std::unique_ptr<TServerListener> FListener;
+  std::unique_ptr<vcl::TPortMapper> FMapper;
 };
 
 class TClientSocket : public TComponent {

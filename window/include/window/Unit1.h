@@ -1,5 +1,6 @@
 #pragma once
 // The window module: the main window, the role buttons and the socket handlers.
+#include <string>
 #include <string_view>
 
 #include "game/Unit2.h"
@@ -56,6 +57,7 @@ public:
   void ServerSocket1ClientDisconnect(TObject* Sender, TCustomWinSocket* Socket);
   void ClientSocket1Error(TObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode);
   void ServerSocket1ClientError(TObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode);
+  void ServerSocket1PublicAddress(TObject* Sender, const std::string& Address);
 
 private:
   void CreateControls();
