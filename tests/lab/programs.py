@@ -49,7 +49,8 @@ class Program:
                     *whole, partial[fd] = (partial[fd] + chunk).split(b"\n")
                     with self.lock:
                         for line in whole:
-                            text = line.decode(errors="replace")
+                            # A Windows program under Wine ends its lines with CR LF.
+                            text = line.rstrip(b"\r").decode(errors="replace")
                             self.lines.append((at, streams[fd], text))
                             log.write(f"[{at:7.3f} {streams[fd]}] {text}\n")
                             log.flush()

@@ -44,12 +44,14 @@ def run_windows(outdir, exe, linux_bot):
             check(made and int(made.group(2)) == PORT, f"the mapping was made for TCP {PORT}: {text!r}")
             lan = HOSTS["lan"]
             check(lab.forwards_to(lan) == [(PORT, lan, PORT)], f"the router forwards {PORT} to {lan}:{PORT}")
-            log(f"the router's lease file: {lab.router.leases()}")
+            # Windows' own interface takes no lease: the router picks one.
+            log(f"the router records {lab.leases_to(lan)[0][4] - time.time():.0f} s left on the lease")
             shown = host.seen("out", "Public address: ")
             usable = made.group(4) == ROUTER_WAN
             check(bool(shown) == usable, f"a 'Public address' line only with a usable address: {shown}")
             peer = play_through(lab, host, "wan", ROUTER_WAN, 2)
             wait(lambda: not lab.forwards_to(lan), "the forwarding to go once the opponent joined", OUTCOME_TIMEOUT)
+            check(host.seen("err", f"port mapping: removed TCP {PORT}"), "the program says it removed the mapping")
             check(peer.proc.poll() is None, "no forwarding is left while the game is still being played")
             game_over(host, peer)
             check(not lab.net.forwards() and not lab.router.leases(), "no forwarding is left once the program has ended")
