@@ -271,7 +271,7 @@ def main(argv, outdir, body):
     os.makedirs(outdir)
     try:
         body(outdir)
-    except LabError as error:
+    except (LabError, OSError, subprocess.SubprocessError) as error:
         print(f"FAIL: {error}\n(the lab's logs are in {outdir})", flush=True)
         return 1
     print("PASS", flush=True)
