@@ -14,6 +14,7 @@ struct TForwarding {
   int Lease = 0;              // seconds the router keeps it; 0: until taken back
   std::string PublicAddress;  // dotted, as the router tells it; empty: unknown
   std::string Failure;        // why there is none, in plain words
+  bool NoGateway = false;     // nothing routes beyond this network: no router to ask
 };
 
 class TRouter {

@@ -98,6 +98,7 @@ private:
 
   static TForwarding Fail(TForwarding Made, int Result) {
     Made.Failure = Explain(Result);
+    Made.NoGateway = Result == NATPMP_ERR_CANNOTGETGATEWAY;
     return Made;
   }
 

@@ -21,6 +21,8 @@ public:
       FChosen = FNatPmp.get();
       return ByNatPmp;
     }
+    // UPnP's search would only fail too, and the library says so on standard error.
+    if (ByNatPmp.NoGateway) return ByNatPmp;
     TForwarding ByUpnp = FUpnp->Forward(Port, Lease);
     if (ByUpnp.Made) {
       FChosen = FUpnp.get();
