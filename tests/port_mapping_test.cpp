@@ -89,8 +89,7 @@ TEST_F(HostingWithoutRouter, OneLineSaysNothingIsForwardedAndTheIpFieldStaysEmpt
   Settle(std::chrono::milliseconds(500));
   const auto Lines = MappingLines(Errors.Text());
   ASSERT_EQ(Lines.size(), 1u) << Errors.Text();
-  EXPECT_NE(Lines[0].find("NAT-PMP: no gateway"), std::string::npos) << Lines[0];
-  EXPECT_NE(Lines[0].find("UPnP: "), std::string::npos) << Lines[0];
+  EXPECT_EQ(Lines[0], "port mapping: no gateway");
   EXPECT_EQ(Form1->Edit2->Text(), "");
   EXPECT_EQ(ShownText(*Form1->Edit2), "");
 }
@@ -150,7 +149,7 @@ TEST_P(BotHostingWithoutRouter, HostsAtOnceAndEndsWithItsOpponent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, BotHostingWithoutRouter,
-                         ::testing::Values(TBotCase{"Asking", "", "port mapping: none made (NAT-PMP: no gateway"},
+                         ::testing::Values(TBotCase{"Asking", "", "port mapping: no gateway"},
                                            TBotCase{"SwitchedOff", "--no-port-mapping", "port mapping: off"}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
