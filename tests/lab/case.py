@@ -129,7 +129,8 @@ def mapped_case(case, lab, host, hosted_at):
     recorded = leases[0][4] - time.time()
     log(f"the router records {recorded:.0f} s left on the lease")
     check(LEASE - 60 < recorded <= LEASE, f"the router recorded the lease asked for, {LEASE} s")
-    shown = host.seen("out", "Public address: ")
+    # The address goes from the mapper through the window's field to the bot's output: a moment later.
+    shown = wait(lambda: host.seen("out", "Public address: "), "the bot to print the public address", OUTCOME_TIMEOUT)
     check(shown and shown[1].split()[2] == ROUTER_WAN, f"the bot prints 'Public address: {ROUTER_WAN}': {shown}")
 
     peer = play_through(lab, host, "wan", ROUTER_WAN, 2)
