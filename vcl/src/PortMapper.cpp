@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <iostream>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -23,9 +23,13 @@ constexpr auto ExitWait = std::chrono::seconds(2);
 
 bool MappingOn = true;
 
-void Log(const std::string& Line) { std::cerr << "port mapping: " + Line + "\n" << std::flush; }
-
 }  // namespace
+
+// Through C's stream: the iostreams would triple the size of the Windows program.
+void LogPortMapping(const std::string& Line) {
+  std::fputs(("port mapping: " + Line + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
 
 void SetPortMapping(bool On) { MappingOn = On; }
 bool PortMappingOn() { return MappingOn; }
@@ -97,21 +101,21 @@ void Work(const std::shared_ptr<TShared>& Shared, int Port) {
   TForwarding Made;
   if (!StopWithin(*Shared, std::chrono::seconds(0))) Made = Router->Forward(Port, Lease);
   if (!Made.Made) {
-    if (!Made.Failure.empty()) Log(Made.Failure);
+    if (!Made.Failure.empty()) LogPortMapping(Made.Failure);
   } else {
-    Log(Describe(Made, Port));
+    LogPortMapping(Describe(Made, Port));
     if (const auto Address = ParseIPv4(Made.PublicAddress); Address && ReachableFromOutside(*Address))
       Announce(Shared, Made.PublicAddress);
     while (!StopWithin(*Shared, RenewalAfter(Made.Lease))) {
       const TForwarding Renewed = Router->Forward(Port, Lease);
       if (!Renewed.Made) {
-        Log("renewing TCP " + std::to_string(Port) + " failed: " + Renewed.Failure);
+        LogPortMapping("renewing TCP " + std::to_string(Port) + " failed: " + Renewed.Failure);
         break;
       }
       Made.Lease = Renewed.Lease;
     }
     Router->TakeBack(Port);
-    Log("removed TCP " + std::to_string(Port));
+    LogPortMapping("removed TCP " + std::to_string(Port));
   }
   const std::lock_guard Guard(Shared->Lock);
   Shared->Finished = true;
