@@ -1,8 +1,9 @@
 #include "PortMapper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <iostream>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -22,9 +23,13 @@ constexpr auto ExitWait = std::chrono::seconds(2);
 
 bool MappingOn = true;
 
-void Log(const std::string& Line) { std::cerr << "port mapping: " + Line + "\n" << std::flush; }
-
 }  // namespace
+
+// Through C's stream: the iostreams would triple the size of the Windows program.
+void LogPortMapping(const std::string& Line) {
+  std::fputs(("port mapping: " + Line + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
 
 void SetPortMapping(bool On) { MappingOn = On; }
 bool PortMappingOn() { return MappingOn; }
@@ -83,29 +88,34 @@ bool StopWithin(TShared& Shared, std::chrono::seconds Wait) {
   return Shared.Changed.wait_for(Guard, Wait, [&] { return Shared.Stop; });
 }
 
+// How long a forwarding stands before it is renewed: half its lease, so that
+// it never lapses while the host waits; one without a lease until taken back.
+std::chrono::seconds RenewalAfter(int Granted) {
+  return Granted > 0 ? std::chrono::seconds(std::max(Granted / 2, 1)) : std::chrono::hours(24 * 365);
+}
+
 void Work(const std::shared_ptr<TShared>& Shared, int Port) {
   PrepareWorkerThread();
   const std::unique_ptr<TRouter> Router = OpenRouter();
-  TForwarding Made = Router->Forward(Port, Lease);
+  // An opponent bound at once leaves nothing to ask for.
+  TForwarding Made;
+  if (!StopWithin(*Shared, std::chrono::seconds(0))) Made = Router->Forward(Port, Lease);
   if (!Made.Made) {
-    Log(Made.Failure);
+    if (!Made.Failure.empty()) LogPortMapping(Made.Failure);
   } else {
-    Log(Describe(Made, Port));
+    LogPortMapping(Describe(Made, Port));
     if (const auto Address = ParseIPv4(Made.PublicAddress); Address && ReachableFromOutside(*Address))
       Announce(Shared, Made.PublicAddress);
-    // Renewed at half the lease, so that it never lapses while the host waits.
-    // A forwarding without a lease stays until taken back.
-    while (!StopWithin(*Shared, std::chrono::seconds(Made.Lease > 0 ? Made.Lease / 2 : 86400))) {
-      if (Made.Lease == 0) continue;
-      if (const TForwarding Renewed = Router->Forward(Port, Lease); Renewed.Made) {
-        Made.Lease = Renewed.Lease;
-      } else {
-        Log("renewing TCP " + std::to_string(Port) + " failed: " + Renewed.Failure);
+    while (!StopWithin(*Shared, RenewalAfter(Made.Lease))) {
+      const TForwarding Renewed = Router->Forward(Port, Lease);
+      if (!Renewed.Made) {
+        LogPortMapping("renewing TCP " + std::to_string(Port) + " failed: " + Renewed.Failure);
         break;
       }
+      Made.Lease = Renewed.Lease;
     }
     Router->TakeBack(Port);
-    Log("removed TCP " + std::to_string(Port));
+    LogPortMapping("removed TCP " + std::to_string(Port));
   }
   const std::lock_guard Guard(Shared->Lock);
   Shared->Finished = true;

@@ -23,6 +23,9 @@ private:
   std::shared_ptr<TShared> F;
 };
 
+// One line on standard error, after "port mapping: ".
+void LogPortMapping(const std::string& Line);
+
 // Takes back every forwarding and waits at most 2 s for all of them: the
 // program ends next, and a worker stuck in a call is left behind.
 void EndAllPortMappings();

@@ -1,5 +1,3 @@
-#include <iostream>
-
 #include "Invoke.h"
 #include "PortMapper.h"
 #include "ServerListener.h"
@@ -35,7 +33,7 @@ void TServerSocket::SetActive(bool Value) {
   Listener->Listen(FPort);
   FListener = std::move(Listener);
   if (!vcl::PortMappingOn()) {
-    std::cerr << "port mapping: off" << std::endl;
+    vcl::LogPortMapping("off");
     return;
   }
   FMapper = std::make_unique<vcl::TPortMapper>(FPort, [this](const std::string& Address) {

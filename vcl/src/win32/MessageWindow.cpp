@@ -1,10 +1,12 @@
 // The backend's hidden windows and its message loop.
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include "Host.h"
+#include "Router.h"
 
 namespace vcl::win32 {
 
@@ -12,6 +14,8 @@ namespace {
 
 // Job messages of the hidden window; sockets get numbers above.
 constexpr UINT PostedJob = WM_APP;
+// A job from another thread, held by the message itself.
+constexpr UINT JobFromThread = WM_APP + 1;
 constexpr UINT FirstSocketMessage = WM_APP + 16;
 constexpr UINT LastSocketMessage = 0xBFFF;
 
@@ -38,6 +42,11 @@ LRESULT CALLBACK MessageProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LP
     const std::function<void()> Job = std::move(Jobs.front());
     Jobs.pop_front();
     Job();
+    return 0;
+  }
+  if (Message == JobFromThread) {
+    const std::unique_ptr<std::function<void()>> Job(reinterpret_cast<std::function<void()>*>(LParam));
+    (*Job)();
     return 0;
   }
   if (Message >= FirstSocketMessage && Message <= LastSocketMessage) {
@@ -165,6 +174,18 @@ void RemoveForm(HWND Form) { Forms.erase(Form); }
 void SetHeadless() { WithoutDisplay = true; }
 
 }  // namespace vcl::win32
+
+namespace vcl {
+
+std::function<void(std::function<void()>)> LoopPoster() {
+  const HWND Window = win32::MessageWindow();
+  return [Window](std::function<void()> Job) {
+    auto* Held = new std::function<void()>(std::move(Job));
+    if (!PostMessageW(Window, win32::JobFromThread, 0, reinterpret_cast<LPARAM>(Held))) delete Held;
+  };
+}
+
+}  // namespace vcl
 
 namespace vcl::win32 {
 
