@@ -231,6 +231,15 @@ TEST_F(WindowLayout, TabKeyWalksButtonsThenFields) {
   EXPECT_EQ(Focused()->Name(), "Edit2");
 }
 
+TEST_F(WindowLayout, TheIpFieldShowsTheLongestPublicAddressWhole) {
+  // Cut short, the field would show the address's end, which reads as another address.
+  Form1->ServerSocket1PublicAddress(nullptr, "255.255.255.255");
+  EXPECT_EQ(ShownText(*Form1->Edit2), "255.255.255.255");
+  EXPECT_TRUE(ShownWhole(*Form1->Edit2));
+  const TShownBounds Field = ShownBounds(*Form1->Edit2);
+  EXPECT_LT(Field.Left + Field.Width, ShownBounds(*Form1->Label28).Left) << "it reaches the text beside it";
+}
+
 // Esc goes to whichever part of the window has the keyboard.
 class EscapeKey : public WindowLayout, public ::testing::WithParamInterface<const char*> {};
 

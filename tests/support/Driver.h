@@ -77,6 +77,8 @@ std::string ShownText(const TControl& Control);
 TShownBounds ShownBounds(const TControl& Control);
 // The size the label's text needs in the label's font.
 TShownBounds TextExtent(const TLabel& Label);
+// Whether an edit field has room for its whole text, none of it scrolled away.
+bool ShownWhole(const TControl& Edit);
 bool ShownVisible(const TControl& Control);
 // Whether the control's window is a child window of Parent's.
 bool ShownInside(const TControl& Control, const TControl& Parent);

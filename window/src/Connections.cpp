@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "game/Texts.h"
 #include "game/Unit2.h"
 #include "vcl/Dialogs.h"
@@ -47,5 +49,10 @@ void TForm1::ClientSocket1Error(TObject*, TCustomWinSocket*, TErrorEvent, int&) 
 }
 
 // The IP field serves no purpose while hosting: it shows the address that the
-// other player types in, once the home router forwards the port.
-void TForm1::ServerSocket1PublicAddress(TObject*, const std::string& Address) { Edit2->SetText(Address); }
+// other player types in, once the home router forwards the port. Its width
+// leaves the longest address cut short, which would read as another one.
+void TForm1::ServerSocket1PublicAddress(TObject*, const std::string& Address) {
+  constexpr int AddressWidth = 100;
+  Edit2->SetWidth(std::max(Edit2->Width(), AddressWidth));
+  Edit2->SetText(Address);
+}

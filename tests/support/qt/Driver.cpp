@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QThread>
 #include <cstdlib>
@@ -116,6 +117,15 @@ TShownBounds ShownBounds(const TControl& Control) {
 TShownBounds TextExtent(const TLabel& Label) {
   const QSize Size = WidgetOf(Label)->sizeHint();
   return {0, 0, Size.width(), Size.height()};
+}
+
+bool ShownWhole(const TControl& Edit) {
+  const auto* Line = qobject_cast<const QLineEdit*>(WidgetOf(Edit));
+  // The frame's width and the line edit's own fixed margin of 2 px a side.
+  const int Frame = Line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Line);
+  const QMargins Margins = Line->textMargins();
+  const int Room = Line->width() - 2 * Frame - 4 - Margins.left() - Margins.right();
+  return QFontMetrics(Line->font()).horizontalAdvance(Line->text()) <= Room;
 }
 
 bool ShownVisible(const TControl& Control) { return WidgetOf(Control)->isVisible(); }

@@ -96,6 +96,18 @@ bool ShownInside(const TControl& Control, const TControl& Parent) {
   return GetAncestor(WindowOf(Control), GA_PARENT) == WindowOf(Parent);
 }
 
+bool ShownWhole(const TControl& Edit) {
+  const HWND Window = WindowOf(Edit);
+  RECT Room{};
+  SendMessageW(Window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Room));
+  std::wstring Text(std::size_t(GetWindowTextLengthW(Window)) + 1, L'\0');
+  Text.resize(std::size_t(GetWindowTextW(Window, Text.data(), int(Text.size()))));
+  const TMeasure Measure(FontOf(Edit));
+  SIZE Needed{};
+  GetTextExtentPoint32W(Measure.Context(), Text.c_str(), int(Text.size()), &Needed);
+  return Needed.cx <= Room.right - Room.left;
+}
+
 int ShownFontHeight(const TControl& Control) {
   const TMeasure Measure(FontOf(Control));
   TEXTMETRICW Metrics;
