@@ -52,6 +52,17 @@ TAction DecideOrFail(TLevel Level, const TView& View, const TMemory& Memory, std
 
 // ---------------------------------------------------------------- sampling
 
+// Where the sampler puts the first piece of a kind, counted over 2000 draws.
+std::map<int, int> WhereDrawn(const TSampler& Sampler, char Kind, std::uint64_t Seed) {
+  TRng Rng(Seed);
+  std::map<int, int> At;
+  for (int Draw = 0; Draw < 2000; ++Draw) {
+    const TKinds Kinds = Sampler.Draw(Rng);
+    ++At[int(std::ranges::find(Kinds, Kind) - Kinds.begin())];
+  }
+  return At;
+}
+
 class Sampling : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -89,13 +100,7 @@ TEST_F(Sampling, EveryDrawnPositionFitsWhatIsKnown) {
 }
 
 TEST_F(Sampling, TheFlagIsDrawnMostlyAtTheBackAndBesideASeenMinefield) {
-  const TSampler Sampler(View, Memory);
-  TRng Rng(2);
-  std::map<int, int> FlagAt;
-  for (int Draw = 0; Draw < 2000; ++Draw) {
-    const TKinds Kinds = Sampler.Draw(Rng);
-    ++FlagAt[int(std::ranges::find(Kinds, 'V') - Kinds.begin())];
-  }
+  std::map<int, int> FlagAt = WhereDrawn(TSampler(View, Memory), 'V', 2);
   int BackRow = 0;
   for (int c = 0; c < BoardCols; ++c) BackRow += FlagAt[At(0, c)];
   EXPECT_GT(BackRow, 1000);
@@ -118,13 +123,7 @@ TEST(SpySampling, APieceThatCameUpToOurMarshalIsTheSpyMoreOften) {
   TMemory Memory;
   Memory.Notes[At(3, 0)] = {0, true, 0};
   Memory.Notes[At(3, 4)] = {0, true, 0};
-  const TSampler Sampler(View, Memory);
-  TRng Rng(3);
-  std::map<int, int> SpyAt;
-  for (int Draw = 0; Draw < 2000; ++Draw) {
-    const TKinds Kinds = Sampler.Draw(Rng);
-    ++SpyAt[int(std::ranges::find(Kinds, '1') - Kinds.begin())];
-  }
+  std::map<int, int> SpyAt = WhereDrawn(TSampler(View, Memory), '1', 3);
   EXPECT_GT(SpyAt[At(3, 4)], 2 * SpyAt[At(3, 0)]);
   EXPECT_GT(SpyAt[At(3, 0)], 0) << "the far piece may still be the spy";
 }

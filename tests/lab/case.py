@@ -136,12 +136,16 @@ def mapped_case(case, lab, host, hosted_at):
     peer = play_through(lab, host, "wan", ROUTER_WAN, 2)
     wait(lambda: not lab.forwards_to(lan) and not lab.leases_to(lan), "the forwarding to go once the opponent joined",
          OUTCOME_TIMEOUT)
-    removed = host.seen("err", f"port mapping: removed TCP {PORT}")
-    check(removed, "the program says it removed the mapping")
+    removed_while_playing(lab, host, peer)
+    only_mapping_lines(host)
+
+
+def removed_while_playing(lab, host, peer):
+    """The forwarding went while the game that came through it was still being played, and nothing is left after."""
+    check(host.seen("err", f"port mapping: removed TCP {PORT}"), "the program says it removed the mapping")
     check(peer.proc.poll() is None, "no forwarding is left while the game is still being played")
     game_over(host, peer)
     check(not lab.net.forwards() and not lab.router.leases(), "no forwarding is left once the program has ended")
-    only_mapping_lines(host)
 
 
 def unmapped_case(case, lab, host, hosted_at):

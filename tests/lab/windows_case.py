@@ -15,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import case
 import network
-from case import OUTCOME_TIMEOUT, PORT, Lab, check, game_over, log, play_through
+from case import OUTCOME_TIMEOUT, PORT, Lab, check, log, play_through
 from network import HOSTS, ROUTER_WAN, wait
 from programs import FAST, MAPPED, Program, mapping_outcome
 
@@ -36,8 +36,7 @@ def run_windows(outdir, exe, linux_bot):
         host = Program(lab.net, "host", "lan", ["wine", exe, "--host", "--port", str(PORT)] + FAST + ["--seed", "1"],
                        env)
         try:
-            hosted_at, _ = host.wait_line("out", f"Hosting a game on port {PORT}", OUTCOME_TIMEOUT)
-            log(f"hosting announced {hosted_at:.3f}s after the start")
+            hosted_at = case.hosting_time(host)
             at, text = wait(lambda: mapping_outcome(host), "the mapping's outcome", OUTCOME_TIMEOUT)
             case.announced_first(host, hosted_at, (at, text))
             made = MAPPED.match(text)
@@ -51,10 +50,7 @@ def run_windows(outdir, exe, linux_bot):
             check(bool(shown) == usable, f"a 'Public address' line only with a usable address: {shown}")
             peer = play_through(lab, host, "wan", ROUTER_WAN, 2)
             wait(lambda: not lab.forwards_to(lan), "the forwarding to go once the opponent joined", OUTCOME_TIMEOUT)
-            check(host.seen("err", f"port mapping: removed TCP {PORT}"), "the program says it removed the mapping")
-            check(peer.proc.poll() is None, "no forwarding is left while the game is still being played")
-            game_over(host, peer)
-            check(not lab.net.forwards() and not lab.router.leases(), "no forwarding is left once the program has ended")
+            case.removed_while_playing(lab, host, peer)
         finally:
             log(f"--- host:\n{host.output()}")
     finally:
