@@ -142,7 +142,10 @@ def mapped_case(case, lab, host, hosted_at):
 
 def removed_while_playing(lab, host, peer):
     """The forwarding went while the game that came through it was still being played, and nothing is left after."""
-    check(host.seen("err", f"port mapping: removed TCP {PORT}"), "the program says it removed the mapping")
+    # The router drops the forwarding before the program's line about it is written and read.
+    wait(lambda: host.seen("err", f"port mapping: removed TCP {PORT}"), "the program to say it removed the mapping",
+         OUTCOME_TIMEOUT)
+    log("ok: the program says it removed the mapping")
     check(peer.proc.poll() is None, "no forwarding is left while the game is still being played")
     game_over(host, peer)
     check(not lab.net.forwards() and not lab.router.leases(), "no forwarding is left once the program has ended")
