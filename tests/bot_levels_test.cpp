@@ -173,15 +173,18 @@ TEST(HardLevel, LeavesPiecesThatNeverMovedToItsMiners) {
   // Our marshal stands beside the opponent's back row, where four pieces
   // never moved: three minefields and the flag, for all it knows. Our
   // miners are on their way; the opponent still has five pieces that move,
-  // so there is time.
-  TView View = Position(WithHome({"xxxx......", ".9........", "", ".........x", "......x...", ".2......x.", "", "",
-                                  "x.......x.", ".4........", "2222......"}));
-  CountEnemy(View, {{'5', 1}, {'4', 2}, {'3', 2}, {'M', 3}, {'V', 1}});
-  TMemory Memory;
-  for (const int Cell : {At(3, 9), At(4, 6), At(5, 8), At(8, 0), At(8, 8)}) Memory.Notes[Cell] = {0, true, 0};
-  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
-    const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
-    EXPECT_FALSE(Action.Attacks() && Action.From == At(1, 1)) << Seed;
+  // so there is time. The fewer our miners, the dearer each, but that makes
+  // the marshal no cheaper a probe.
+  for (const std::string Miners : {"2222......", "2........."}) {
+    TView View = Position(WithHome({"xxxx......", ".9........", "", ".........x", "......x...", ".2......x.", "", "",
+                                    "x.......x.", ".4........", Miners}));
+    CountEnemy(View, {{'5', 1}, {'4', 2}, {'3', 2}, {'M', 3}, {'V', 1}});
+    TMemory Memory;
+    for (const int Cell : {At(3, 9), At(4, 6), At(5, 8), At(8, 0), At(8, 8)}) Memory.Notes[Cell] = {0, true, 0};
+    for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+      const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
+      EXPECT_FALSE(Action.Attacks() && Action.From == At(1, 1)) << Miners << ", seed " << Seed;
+    }
   }
 }
 

@@ -40,8 +40,9 @@ constexpr double RecaptureShare = 0.7;
 constexpr double FlagReplyShare = 0.5;
 // Any piece takes a flag, but the pieces that never moved are mostly
 // minefields: a piece that a minefield beats and that is worth more than a
-// miner counts only a share of a flag it may find among them, since a miner
-// can look there later.
+// miner in play counts only a share of a flag it may find among them, since
+// a miner can look there later. The stake on our last miners is no reason to
+// throw a captain at a minefield.
 constexpr double DearFlagShare = 0.1;
 // With this few pieces that move left to the opponent a draw is near: any
 // piece looks for the flag.
@@ -254,7 +255,7 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
 }
 
 double TSearch::FlagFound(char Ours, int Target) const {
-  const bool Dear = Ours != '2' && OurWorth(Ours) > OurWorth('2');
+  const bool Dear = Ours != '2' && FSmart.OurWorth(Ours) > FSmart.OurWorth('2');
   const bool Unseen = !FMemory.Notes[Target].Kind && !FMemory.Notes[Target].Moved;
   const bool Hurry = FSmart.TheirMovable() <= DrawNear;
   return (Dear && Unseen && !Hurry ? DearFlagShare : 1.0) * FSmart.FlagWorth();
