@@ -116,16 +116,19 @@ TEST_F(Sampling, DrawsRepeatForASeed) {
 }
 
 TEST(SpySampling, APieceThatCameUpToOurMarshalIsTheSpyMoreOften) {
-  // Two moved pieces, each as likely as the other to be anything: one beside
-  // our marshal, one far from it.
-  TView View = Position(WithHome({"xxxxxxxxxx", "", "", "x...x.....", "....9.....", "", "", "", "", ".4........"}));
-  CountEnemy(View, {{'1', 1}, {'5', 1}, {'4', 2}, {'M', 7}, {'V', 1}});
-  TMemory Memory;
-  Memory.Notes[At(3, 0)] = {0, true, 0};
-  Memory.Notes[At(3, 4)] = {0, true, 0};
-  std::map<int, int> SpyAt = WhereDrawn(TSampler(View, Memory), '1', 3);
-  EXPECT_GT(SpyAt[At(3, 4)], 2 * SpyAt[At(3, 0)]);
-  EXPECT_GT(SpyAt[At(3, 0)], 0) << "the far piece may still be the spy";
+  // Two moved pieces, each as likely as the other to be anything: one near
+  // our marshal, beside it or a step and an attack away, one far from it.
+  for (const int Near : {At(4, 4), At(3, 6)}) {
+    TView View = Position(WithHome({"xxxxxxxxxx", "", "", "x.........", "", "....9.....", "", "", "", ".4........"}));
+    View.Cells[Near] = EnemyCell;
+    CountEnemy(View, {{'1', 1}, {'5', 1}, {'4', 2}, {'M', 7}, {'V', 1}});
+    TMemory Memory;
+    Memory.Notes[At(3, 0)] = {0, true, 0};
+    Memory.Notes[Near] = {0, true, 0};
+    std::map<int, int> SpyAt = WhereDrawn(TSampler(View, Memory), '1', 3);
+    EXPECT_GT(SpyAt[Near], 2 * SpyAt[At(3, 0)]) << RowOf(Near) << "," << ColOf(Near);
+    EXPECT_GT(SpyAt[At(3, 0)], 0) << "the far piece may still be the spy";
+  }
 }
 
 // ---------------------------------------------------------------- hard

@@ -14,8 +14,12 @@ constexpr double OutsideHome = 0.2;
 // Minefields ring a flag; a minefield seen makes its neighbours suspect.
 constexpr double BesideFlag = 4;
 constexpr double BesideSeenMine = 3;
-// A piece that comes up to our marshal may well be the spy that hunts it.
-constexpr double SpyByMarshal = 4;
+// A piece that comes up to our marshal may well be the spy that hunts it,
+// above all when it stands beside it; a step and an attack reach the
+// marshal from two king's steps away.
+constexpr double SpyByMarshal = 12;
+constexpr double SpyNearMarshal = 4;
+constexpr int SpyReach = 2;
 
 template <class TWeights>
 std::size_t DrawIndex(const TWeights& Weights, TRng& Rng) {
@@ -35,9 +39,10 @@ std::size_t DrawIndex(const TWeights& Weights, TRng& Rng) {
 
 TSampler::TSampler(const TView& View, const TMemory& Memory) {
   for (int k = 0; k < KindCount; ++k) FPool[k] = View.EnemyLeft(SymbolOf(k));
-  const auto ByMarshal = [&](int Cell) {
-    return std::ranges::any_of(AllNeighbours(Cell), [&](int n) { return View.Cells[n] == '9'; });
-  };
+  int Marshal = -1;
+  for (int i = 0; i < int(BoardSize); ++i)
+    if (View.Cells[i] == '9') Marshal = i;
+  const auto MarshalSteps = [&](int Cell) { return Marshal < 0 ? SpyReach + 1 : KingSteps(Cell, Marshal); };
   for (int i = 0; i < int(BoardSize); ++i) {
     if (View.Cells[i] != EnemyCell) continue;
     const TEnemyNote& Note = Memory.Notes[i];
@@ -45,7 +50,7 @@ TSampler::TSampler(const TView& View, const TMemory& Memory) {
       FKnown[i] = Note.Kind;
       FPool[KindOf(Note.Kind)] = std::max(0, FPool[KindOf(Note.Kind)] - 1);
     } else if (Note.Moved) {
-      FMovers.push_back({i, Note.MinRank, ByMarshal(i)});
+      FMovers.push_back({i, Note.MinRank, MarshalSteps(i)});
     } else {
       FStill.push_back(i);
     }
@@ -72,7 +77,7 @@ char TSampler::DrawMover(const TMover& Mover, std::array<int, KindCount>& Pool, 
   std::array<double, KindCount> Weights{};
   for (int k = 0; k < KindCount; ++k)
     if (IsMovable(SymbolOf(k)) && SymbolOf(k) >= Mover.MinRank) Weights[k] = Pool[k];
-  if (Mover.ByMarshal) Weights[KindOf('1')] *= SpyByMarshal;
+  if (Mover.MarshalSteps <= SpyReach) Weights[KindOf('1')] *= Mover.MarshalSteps <= 1 ? SpyByMarshal : SpyNearMarshal;
   if (std::ranges::all_of(Weights, [](double w) { return w <= 0; })) return Mover.MinRank ? Mover.MinRank : '4';
   const int Kind = int(DrawIndex(Weights, Rng));
   --Pool[Kind];

@@ -22,7 +22,7 @@ private:
   struct TMover {
     int Cell;
     char MinRank;
-    bool ByMarshal;  // beside our marshal, corners included
+    int MarshalSteps;  // king's steps to our marshal
   };
 
   char DrawMover(const TMover& Mover, std::array<int, KindCount>& Pool, TRng& Rng) const;
