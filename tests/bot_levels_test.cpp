@@ -191,6 +191,24 @@ TEST(HardLevel, LeavesPiecesThatNeverMovedToItsMiners) {
   }
 }
 
+TEST(HardLevel, TakesItsMinerToTheFlagRatherThanToTheNearestMinefield) {
+  // Only the corner piece never moved and is not known: it is the flag,
+  // behind two minefields that were seen. A third minefield stands alone a
+  // step nearer to our miner; the opponent's pieces that move are far off.
+  TView View =
+      Position(WithHome({"xx........", "x.........", ".....2..x.", "", "", "", "", "", ".........x", ".........x"}));
+  CountEnemy(View, {{'5', 1}, {'3', 1}, {'M', 3}, {'V', 1}});
+  TMemory Memory;
+  for (const int Cell : {At(0, 1), At(1, 0), At(2, 8)}) Memory.Notes[Cell] = {'M', false, 0};
+  Memory.Notes[At(8, 9)] = {'3', true, 0};
+  Memory.Notes[At(9, 9)] = {'5', true, 0};
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
+    EXPECT_EQ(Action.From, At(2, 5)) << Seed;
+    EXPECT_LT(ColOf(Action.To), 5) << "towards the flag, seed " << Seed;
+  }
+}
+
 TEST(HardLevel, TheSameSeedAndWorkGiveTheSameDecision) {
   TView View = Position(
       WithHome({"xxxxxxxxxx", "xxxxxxxxxx", "xxx.xx.xxx", "...x..x...", "", "", "", "", "..4.5.6.3.", "2.7.8.9.1."}));

@@ -5,8 +5,8 @@
 // flag, and keeps the action with the best average, plus the normal
 // player's pull towards the next targets and a pull of defenders towards
 // pieces on their way to our flag. Games are decided late, when a miner
-// clears the last minefield by a flag: so it keeps guards by its own flag
-// and holds its last miners dear.
+// clears the last minefield by a flag: so it keeps guards by its own flag,
+// holds its last miners dear, and sets out for the drawn flags in time.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -76,6 +76,14 @@ constexpr int GuardReach = 2;
 constexpr char GuardMin = '5';
 constexpr char GuardMax = '8';
 
+// A flag is found by the piece that reaches it first: on each drawn
+// position, each turn our nearest piece saves on its road to the drawn flag
+// counts, up to a road longer than most. The fewer pieces the opponent has
+// left that move, the sooner the game may end in a draw: the more it counts.
+constexpr double ReachStep = 0.48;
+constexpr int ReachHorizon = 25;
+constexpr int ReachUrgentBelow = 16;
+
 // One drawn position: both sides' kinds.
 struct TBoard {
   std::array<char, BoardSize> Ours{};
@@ -84,12 +92,47 @@ struct TBoard {
   int TheirMovers = 0;
 };
 
+// Turns a piece on each cell needs to take a piece that stands on one cell,
+// as a miner and as any other.
+struct TRoads {
+  std::array<int, BoardSize> Miner{};
+  std::array<int, BoardSize> Other{};
+  int Of(char Piece, int Cell) const { return Piece == '2' ? Miner[std::size_t(Cell)] : Other[std::size_t(Cell)]; }
+};
+
+// Steps to a cell beside Goal, where entering a cell costs what Cost says;
+// the step onto the goal's side and the attack share a turn.
+void TurnsBeside(int Goal, const std::array<int, BoardSize>& Cost, std::array<int, BoardSize>& Turns) {
+  std::array<int, BoardSize> Steps;
+  Steps.fill(Unreachable);
+  std::vector<int> Open;
+  for (const int n : SideNeighbours(Goal))
+    if (Cost[n] < Unreachable) {
+      Steps[n] = 0;
+      Open.push_back(n);
+    }
+  // Few cells and small costs: relaxing until nothing changes is quick enough.
+  while (!Open.empty()) {
+    std::vector<int> Next;
+    for (const int c : Open)
+      for (const int n : AllNeighbours(c))
+        if (Cost[c] < Unreachable && Steps[c] + Cost[c] < Steps[n] && !IsLake(RowOf(n), ColOf(n))) {
+          Steps[n] = Steps[c] + Cost[c];
+          Next.push_back(n);
+        }
+    Open = std::move(Next);
+  }
+  for (int i = 0; i < int(BoardSize); ++i) Turns[i] = Steps[i] >= Unreachable ? Unreachable : std::max(1, Steps[i]);
+}
+
 class TSearch {
 public:
   TSearch(const TView& View, const TMemory& Memory);
 
-  // What the action is worth on this drawn position.
-  double Play(const TAction& Action, TBoard Board) const;
+  // What the action is worth on this drawn position, whose roads to the
+  // drawn flag are given.
+  double Play(const TAction& Action, TBoard Board, const TRoads& Roads) const;
+  TRoads RoadsToTheirFlag(const TBoard& Board) const;
   double Positional(const TAction& Action) const { return FSmart.Positional(Action) + Defence(Action); }
   double Score(const TAction& Action) const { return FSmart.Score(Action) + Defence(Action); }
 
@@ -101,6 +144,7 @@ private:
   double AttackGain(char Ours, char Theirs) const;
   double ReplyGain(char Theirs, char Ours) const;
   double FlagDanger(const TBoard& Board) const;
+  double Reach(const TBoard& Board, const TRoads& Roads) const;
   double Guards(const TBoard& Board) const;
   double FlagFound(char Ours, int Target) const;
   double Defence(const TAction& Action) const;
@@ -172,7 +216,6 @@ double TSearch::Defence(const TAction& Action) const {
 
 // Steps to a cell beside our flag, over land and our pieces that may move
 // away; a minefield stops all but a miner, which spends a turn to clear it.
-// The step onto the flag's side and the attack share a turn.
 void TSearch::FlagDistances(bool Miner, std::array<int, BoardSize>& Turns) const {
   Turns.fill(Unreachable);
   if (FOurFlag < 0) return;
@@ -181,26 +224,38 @@ void TSearch::FlagDistances(bool Miner, std::array<int, BoardSize>& Turns) const
     Cost[i] = FView.Cells[i] == LakeCell || FView.Cells[i] == 'V' ? Unreachable
               : FView.Cells[i] == 'M'                             ? (Miner ? 2 : Unreachable)
                                                                   : 1;
-  std::array<int, BoardSize> Steps;
-  Steps.fill(Unreachable);
-  std::vector<int> Open;
-  for (const int n : SideNeighbours(FOurFlag))
-    if (Cost[n] < Unreachable) {
-      Steps[n] = 0;
-      Open.push_back(n);
+  TurnsBeside(FOurFlag, Cost, Turns);
+}
+
+// The same roads to the flag of a drawn position: their minefields as ours
+// are above, and any other piece of theirs in the way to be beaten first.
+TRoads TSearch::RoadsToTheirFlag(const TBoard& Board) const {
+  TRoads Roads;
+  Roads.Miner.fill(Unreachable);
+  Roads.Other.fill(Unreachable);
+  const auto Flag = std::ranges::find(Board.Theirs, 'V');
+  if (Flag == Board.Theirs.end()) return Roads;
+  for (const bool Miner : {true, false}) {
+    std::array<int, BoardSize> Cost{};
+    for (int i = 0; i < int(BoardSize); ++i) {
+      const char Theirs = Board.Theirs[i];
+      Cost[i] = FView.Cells[i] == LakeCell || Theirs == 'V' ? Unreachable
+                : Theirs == 'M'                             ? (Miner ? 2 : Unreachable)
+                : Theirs                                    ? 2
+                                                            : 1;
     }
-  // Few cells and small costs: relaxing until nothing changes is quick enough.
-  while (!Open.empty()) {
-    std::vector<int> Next;
-    for (const int c : Open)
-      for (const int n : AllNeighbours(c))
-        if (Cost[c] < Unreachable && Steps[c] + Cost[c] < Steps[n] && FView.Cells[n] != LakeCell) {
-          Steps[n] = Steps[c] + Cost[c];
-          Next.push_back(n);
-        }
-    Open = std::move(Next);
+    TurnsBeside(int(Flag - Board.Theirs.begin()), Cost, Miner ? Roads.Miner : Roads.Other);
   }
-  for (int i = 0; i < int(BoardSize); ++i) Turns[i] = Steps[i] >= Unreachable ? Unreachable : std::max(1, Steps[i]);
+  return Roads;
+}
+
+// What the road of our nearest piece to the drawn flag is worth.
+double TSearch::Reach(const TBoard& Board, const TRoads& Roads) const {
+  int Nearest = ReachHorizon;
+  for (int Cell = 0; Cell < int(BoardSize); ++Cell)
+    if (IsMovable(Board.Ours[Cell])) Nearest = std::min(Nearest, Roads.Of(Board.Ours[Cell], Cell));
+  const double Urgency = double(MovableCount) / std::max(ReachUrgentBelow, FSmart.TheirMovable());
+  return Urgency * ReachStep * (ReachHorizon - Nearest);
 }
 
 // The pieces that may take our flag within a few turns, by their drawn kinds.
@@ -215,9 +270,10 @@ double TSearch::FlagDanger(const TBoard& Board) const {
   return Danger * FSmart.FlagWorth();
 }
 
-double TSearch::Play(const TAction& Action, TBoard Board) const {
+double TSearch::Play(const TAction& Action, TBoard Board, const TRoads& Roads) const {
   const char Ours = Board.Ours[Action.From];
   double Value = 0;
+  bool Cleared = false;
   if (Action.Moves()) {
     Board.Ours[Action.To] = Ours;
     Board.Ours[Action.From] = 0;
@@ -234,11 +290,13 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
       case TOutcome::AttackerWins:
         Value += TheirWorth(Theirs) + FSmart.Guarding(Action.Target);
         Remove(false, Action.Target);
+        Cleared = true;
         break;
       case TOutcome::BothRemoved:
         Value += TheirWorth(Theirs) + FSmart.Guarding(Action.Target) - OurWorth(Ours);
         Remove(false, Action.Target);
         Remove(true, Action.To);
+        Cleared = true;
         break;
       case TOutcome::AttackerRemoved:
         Value -= OurWorth(Ours);
@@ -251,7 +309,8 @@ double TSearch::Play(const TAction& Action, TBoard Board) const {
     }
     if (Board.OurMovers == 0 || !TheyCanMove(Board)) return Value + DrawWorth;
   }
-  return Value - Exposure(Board) - FlagDanger(Board) + Guards(Board);
+  const double Road = Reach(Board, Cleared ? RoadsToTheirFlag(Board) : Roads);
+  return Value - Exposure(Board) - FlagDanger(Board) + Guards(Board) + Road;
 }
 
 double TSearch::FlagFound(char Ours, int Target) const {
@@ -432,8 +491,9 @@ std::optional<TAction> DecideHard(const TView& View, const TMemory& Memory, TRng
     for (int b = 0; b < Batch; ++b, ++Drawn) {
       Board.Theirs = Sampler.Draw(Rng);
       Board.TheirMovers = int(std::ranges::count_if(Board.Theirs, IsMovable));
+      const TRoads Roads = Search.RoadsToTheirFlag(Board);
       for (std::size_t a = 0; a < Actions.size(); ++a) {
-        const double Value = Search.Play(Actions[a], Board);
+        const double Value = Search.Play(Actions[a], Board, Roads);
         Tallies[a].Sum += Value;
         Tallies[a].Squares += Value * Value;
       }

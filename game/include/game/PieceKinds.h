@@ -37,3 +37,10 @@ constexpr int KindIndex(unsigned char Symbol) {
 
 // Minefields and the flag stay where they were placed; the ranks "1" to "9" move.
 constexpr bool IsMovable(char Symbol) { return Symbol >= '1' && Symbol <= '9'; }
+
+// The pieces of a whole army that may move.
+inline constexpr int MovableCount = [] {
+  int Count = 0;
+  for (const TPieceKind& Kind : PieceKinds) Count += IsMovable(Kind.Symbol) ? Kind.Count : 0;
+  return Count;
+}();
