@@ -101,26 +101,33 @@ struct TRoads {
 };
 
 // Steps to a cell beside Goal, where entering a cell costs what Cost says;
-// the step onto the goal's side and the attack share a turn.
+// the step onto the goal's side and the attack share a turn. Cells are
+// taken nearest first from a bucket per distance: a cost is 1 or 2, so
+// three buckets in turn hold all that is still open. Searched once for each
+// drawn position, so nothing here is allocated.
 void TurnsBeside(int Goal, const std::array<int, BoardSize>& Cost, std::array<int, BoardSize>& Turns) {
   std::array<int, BoardSize> Steps;
   Steps.fill(Unreachable);
-  std::vector<int> Open;
+  std::array<std::array<int, BoardSize>, 3> Bucket;
+  std::array<std::size_t, 3> Filled{};
+  const auto Reach = [&](int Cell, int Distance) {
+    if (Distance >= Steps[Cell]) return;
+    Steps[Cell] = Distance;
+    const std::size_t b = std::size_t(Distance % 3);
+    Bucket[b][Filled[b]++] = Cell;
+  };
   for (const int n : SideNeighbours(Goal))
-    if (Cost[n] < Unreachable) {
-      Steps[n] = 0;
-      Open.push_back(n);
-    }
-  // Few cells and small costs: relaxing until nothing changes is quick enough.
-  while (!Open.empty()) {
-    std::vector<int> Next;
-    for (const int c : Open)
+    if (Cost[n] < Unreachable) Reach(n, 0);
+  for (int Distance = 0; Filled[0] + Filled[1] + Filled[2] > 0; ++Distance) {
+    const std::size_t b = std::size_t(Distance % 3);
+    // Cells reached again at a shorter distance stand in an earlier bucket too.
+    for (std::size_t i = 0; i < Filled[b]; ++i) {
+      const int c = Bucket[b][i];
+      if (Steps[c] != Distance || Cost[c] >= Unreachable) continue;
       for (const int n : AllNeighbours(c))
-        if (Cost[c] < Unreachable && Steps[c] + Cost[c] < Steps[n] && !IsLake(RowOf(n), ColOf(n))) {
-          Steps[n] = Steps[c] + Cost[c];
-          Next.push_back(n);
-        }
-    Open = std::move(Next);
+        if (!IsLake(RowOf(n), ColOf(n))) Reach(n, Distance + Cost[c]);
+    }
+    Filled[b] = 0;
   }
   for (int i = 0; i < int(BoardSize); ++i) Turns[i] = Steps[i] >= Unreachable ? Unreachable : std::max(1, Steps[i]);
 }
@@ -133,6 +140,7 @@ public:
   // drawn flag are given.
   double Play(const TAction& Action, TBoard Board, const TRoads& Roads) const;
   TRoads RoadsToTheirFlag(const TBoard& Board) const;
+  double Reach(const TBoard& Board, const TRoads& Roads) const;
   double Positional(const TAction& Action) const { return FSmart.Positional(Action) + Defence(Action); }
   double Score(const TAction& Action) const { return FSmart.Score(Action) + Defence(Action); }
 
@@ -144,7 +152,6 @@ private:
   double AttackGain(char Ours, char Theirs) const;
   double ReplyGain(char Theirs, char Ours) const;
   double FlagDanger(const TBoard& Board) const;
-  double Reach(const TBoard& Board, const TRoads& Roads) const;
   double Guards(const TBoard& Board) const;
   double FlagFound(char Ours, int Target) const;
   double Defence(const TAction& Action) const;
@@ -492,8 +499,11 @@ std::optional<TAction> DecideHard(const TView& View, const TMemory& Memory, TRng
       Board.Theirs = Sampler.Draw(Rng);
       Board.TheirMovers = int(std::ranges::count_if(Board.Theirs, IsMovable));
       const TRoads Roads = Search.RoadsToTheirFlag(Board);
+      // Where the flag is drawn moves every action's worth alike: taken out,
+      // the search settles on fewer positions, and no order changes.
+      const double Shared = Search.Reach(Board, Roads);
       for (std::size_t a = 0; a < Actions.size(); ++a) {
-        const double Value = Search.Play(Actions[a], Board, Roads);
+        const double Value = Search.Play(Actions[a], Board, Roads) - Shared;
         Tallies[a].Sum += Value;
         Tallies[a].Squares += Value * Value;
       }
