@@ -23,10 +23,10 @@ namespace {
 constexpr int MaxCandidates = 12;
 constexpr int MinSamples = 16;
 // Evaluations of an action on a drawn position per millisecond, measured
-// once in processor time on one core of the development machine: about 460
-// with both armies in contact across the middle, fewer where the opponent
-// has many attacks to weigh, so that the costliest decisions stay in budget.
-constexpr long long EvaluationsPerMs = 350;
+// in processor time on one core of the development machine: about 275 in
+// the costliest decisions seen, where each drawn position also has its
+// roads to the flag searched; a little less, so that those stay in budget.
+constexpr long long EvaluationsPerMs = 260;
 constexpr int Batch = 16;
 // The search stops early once the leader is this many standard errors ahead.
 constexpr double Certain = 3.5;
