@@ -23,10 +23,10 @@ namespace {
 constexpr int MaxCandidates = 12;
 constexpr int MinSamples = 16;
 // Evaluations of an action on a drawn position per millisecond, measured
-// in processor time on one core of the development machine: about 275 in
-// the costliest decisions seen, where each drawn position also has its
-// roads to the flag searched; a little less, so that those stay in budget.
-constexpr long long EvaluationsPerMs = 260;
+// once in processor time on one core of the development machine: about 460
+// with both armies in contact across the middle, fewer where the opponent
+// has many attacks to weigh, so that the costliest decisions stay in budget.
+constexpr long long EvaluationsPerMs = 350;
 constexpr int Batch = 16;
 // The search stops early once the leader is this many standard errors ahead.
 constexpr double Certain = 3.5;
@@ -140,7 +140,7 @@ public:
   // drawn flag are given.
   double Play(const TAction& Action, TBoard Board, const TRoads& Roads) const;
   TRoads RoadsToTheirFlag(const TBoard& Board) const;
-  double Reach(const TBoard& Board, const TRoads& Roads) const;
+  double Reach(const TBoard& Board, const TRoads& Roads, int Winner = -1, int Cleared = -1) const;
   double Positional(const TAction& Action) const { return FSmart.Positional(Action) + Defence(Action); }
   double Score(const TAction& Action) const { return FSmart.Score(Action) + Defence(Action); }
 
@@ -257,10 +257,16 @@ TRoads TSearch::RoadsToTheirFlag(const TBoard& Board) const {
 }
 
 // What the road of our nearest piece to the drawn flag is worth.
-double TSearch::Reach(const TBoard& Board, const TRoads& Roads) const {
+// A piece that has just beaten the one on Cleared may go on through that
+// cell, which the roads still count as held.
+double TSearch::Reach(const TBoard& Board, const TRoads& Roads, int Winner, int Cleared) const {
   int Nearest = ReachHorizon;
-  for (int Cell = 0; Cell < int(BoardSize); ++Cell)
-    if (IsMovable(Board.Ours[Cell])) Nearest = std::min(Nearest, Roads.Of(Board.Ours[Cell], Cell));
+  for (int Cell = 0; Cell < int(BoardSize); ++Cell) {
+    const char Ours = Board.Ours[Cell];
+    if (!IsMovable(Ours)) continue;
+    Nearest = std::min(Nearest, Roads.Of(Ours, Cell));
+    if (Cell == Winner) Nearest = std::min(Nearest, Roads.Of(Ours, Cleared) + 1);
+  }
   const double Urgency = double(MovableCount) / std::max(ReachUrgentBelow, FSmart.TheirMovable());
   return Urgency * ReachStep * (ReachHorizon - Nearest);
 }
@@ -280,7 +286,7 @@ double TSearch::FlagDanger(const TBoard& Board) const {
 double TSearch::Play(const TAction& Action, TBoard Board, const TRoads& Roads) const {
   const char Ours = Board.Ours[Action.From];
   double Value = 0;
-  bool Cleared = false;
+  int Winner = -1;
   if (Action.Moves()) {
     Board.Ours[Action.To] = Ours;
     Board.Ours[Action.From] = 0;
@@ -297,13 +303,12 @@ double TSearch::Play(const TAction& Action, TBoard Board, const TRoads& Roads) c
       case TOutcome::AttackerWins:
         Value += TheirWorth(Theirs) + FSmart.Guarding(Action.Target);
         Remove(false, Action.Target);
-        Cleared = true;
+        Winner = Action.To;
         break;
       case TOutcome::BothRemoved:
         Value += TheirWorth(Theirs) + FSmart.Guarding(Action.Target) - OurWorth(Ours);
         Remove(false, Action.Target);
         Remove(true, Action.To);
-        Cleared = true;
         break;
       case TOutcome::AttackerRemoved:
         Value -= OurWorth(Ours);
@@ -316,7 +321,7 @@ double TSearch::Play(const TAction& Action, TBoard Board, const TRoads& Roads) c
     }
     if (Board.OurMovers == 0 || !TheyCanMove(Board)) return Value + DrawWorth;
   }
-  const double Road = Reach(Board, Cleared ? RoadsToTheirFlag(Board) : Roads);
+  const double Road = Reach(Board, Roads, Winner, Action.Target);
   return Value - Exposure(Board) - FlagDanger(Board) + Guards(Board) + Road;
 }
 
