@@ -113,13 +113,13 @@ void TurnsBeside(int Goal, const std::array<int, BoardSize>& Cost, std::array<in
   const auto Reach = [&](int Cell, int Distance) {
     if (Distance >= Steps[Cell]) return;
     Steps[Cell] = Distance;
-    const std::size_t b = std::size_t(Distance % 3);
+    const auto b = std::size_t(Distance % 3);
     Bucket[b][Filled[b]++] = Cell;
   };
   for (const int n : SideNeighbours(Goal))
     if (Cost[n] < Unreachable) Reach(n, 0);
   for (int Distance = 0; Filled[0] + Filled[1] + Filled[2] > 0; ++Distance) {
-    const std::size_t b = std::size_t(Distance % 3);
+    const auto b = std::size_t(Distance % 3);
     // Cells reached again at a shorter distance stand in an earlier bucket too.
     for (std::size_t i = 0; i < Filled[b]; ++i) {
       const int c = Bucket[b][i];
