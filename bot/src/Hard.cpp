@@ -97,7 +97,7 @@ struct TBoard {
 struct TRoads {
   std::array<int, BoardSize> Miner{};
   std::array<int, BoardSize> Other{};
-  int Of(char Piece, int Cell) const { return Piece == '2' ? Miner[std::size_t(Cell)] : Other[std::size_t(Cell)]; }
+  int Of(char Piece, int Cell) const { return Piece == '2' ? Miner[Cell] : Other[Cell]; }
 };
 
 // Steps to a cell beside Goal, where entering a cell costs what Cost says;
@@ -110,14 +110,14 @@ void TurnsBeside(int Goal, const std::array<int, BoardSize>& Cost, std::array<in
   Steps.fill(Unreachable);
   std::array<std::array<int, BoardSize>, 3> Bucket;
   std::array<std::size_t, 3> Filled{};
-  const auto Reach = [&](int Cell, int Distance) {
+  const auto Arrive = [&](int Cell, int Distance) {
     if (Distance >= Steps[Cell]) return;
     Steps[Cell] = Distance;
     const auto b = std::size_t(Distance % 3);
     Bucket[b][Filled[b]++] = Cell;
   };
   for (const int n : SideNeighbours(Goal))
-    if (Cost[n] < Unreachable) Reach(n, 0);
+    if (Cost[n] < Unreachable) Arrive(n, 0);
   for (int Distance = 0; Filled[0] + Filled[1] + Filled[2] > 0; ++Distance) {
     const auto b = std::size_t(Distance % 3);
     // Cells reached again at a shorter distance stand in an earlier bucket too.
@@ -125,7 +125,7 @@ void TurnsBeside(int Goal, const std::array<int, BoardSize>& Cost, std::array<in
       const int c = Bucket[b][i];
       if (Steps[c] != Distance || Cost[c] >= Unreachable) continue;
       for (const int n : AllNeighbours(c))
-        if (!IsLake(RowOf(n), ColOf(n))) Reach(n, Distance + Cost[c]);
+        if (!IsLake(RowOf(n), ColOf(n))) Arrive(n, Distance + Cost[c]);
     }
     Filled[b] = 0;
   }
