@@ -104,9 +104,20 @@ TEST_F(Sampling, TheFlagIsDrawnMostlyAtTheBackAndBesideASeenMinefield) {
   int BackRow = 0;
   for (int c = 0; c < BoardCols; ++c) BackRow += FlagAt[At(0, c)];
   EXPECT_GT(BackRow, 1000);
-  // Beside the minefield that was seen, more often than an ordinary cell of its row.
-  EXPECT_GT(FlagAt[At(0, 0)], 2 * FlagAt[At(0, 6)]);
+  // Beside the minefield that was seen, more often than in the other corner,
+  // walled in as well but by pieces not known.
+  EXPECT_GT(FlagAt[At(0, 0)], 1.25 * FlagAt[At(0, 9)]);
   EXPECT_EQ(FlagAt[At(0, 3)], 0) << "a piece that moved is no flag";
+}
+
+TEST_F(Sampling, TheFlagIsDrawnMostlyWhereNoSideLiesOpen) {
+  std::map<int, int> FlagAt = WhereDrawn(TSampler(View, Memory), 'V', 4);
+  // Beside the piece that moved off the back row, against one walled in on
+  // its three sides by pieces that never moved; and a row in front of it,
+  // open to the empty row beyond.
+  EXPECT_GT(FlagAt[At(0, 6)], 4 * FlagAt[At(0, 4)]);
+  EXPECT_GT(FlagAt[At(0, 6)], 4 * FlagAt[At(1, 6)]);
+  EXPECT_GT(FlagAt[At(0, 4)], 0) << "an open side makes a flag less likely, not impossible";
 }
 
 TEST_F(Sampling, DrawsRepeatForASeed) {

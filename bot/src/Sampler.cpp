@@ -12,8 +12,13 @@ constexpr std::array<double, HomeRowCount> FlagAtDepth = {2.0, 1.3, 0.7, 0.35};
 constexpr std::array<double, HomeRowCount> MineAtDepth = {1.0, 1.2, 1.0, 0.5};
 constexpr double OutsideHome = 0.2;
 // Minefields ring a flag; a minefield seen makes its neighbours suspect.
+// A ring holds still, so a piece walled in by pieces that never moved is
+// suspect too, and one with an open side, where a piece has moved off or
+// never stood, much less so.
 constexpr double BesideFlag = 4;
 constexpr double BesideSeenMine = 3;
+constexpr double BesideStill = 2;
+constexpr double BesideOpen = 0.2;
 // A piece that comes up to our marshal may well be the spy that hunts it,
 // above all when it stands beside it; a step and an attack reach the
 // marshal from two king's steps away.
@@ -60,8 +65,15 @@ TSampler::TSampler(const TView& View, const TMemory& Memory) {
     const int Depth = BoardRows - 1 - DepthOf(View.Side, RowOf(Cell));
     const bool Home = Depth < HomeRowCount;
     double Flag = Home ? FlagAtDepth[Depth] : OutsideHome;
-    for (const int n : SideNeighbours(Cell))
-      if (FKnown[n] == 'M') Flag *= BesideSeenMine;
+    for (const int n : SideNeighbours(Cell)) {
+      const bool Still = View.Cells[n] == EnemyCell && !Memory.Notes[n].Kind && !Memory.Notes[n].Moved;
+      if (FKnown[n] == 'M')
+        Flag *= BesideSeenMine;
+      else if (Still)
+        Flag *= BesideStill;
+      else if (View.Cells[n] != LakeCell)
+        Flag *= BesideOpen;
+    }
     FFlagWeight.push_back(Flag);
     FMineWeight.push_back(Home ? MineAtDepth[Depth] : OutsideHome);
     std::vector<int> Beside;
