@@ -220,6 +220,24 @@ TEST(HardLevel, TakesItsMinerToTheFlagRatherThanToTheNearestMinefield) {
   }
 }
 
+TEST(HardLevel, SendsAMinerForTheFlagWhileItsOtherPiecesHaveQuarryNearby) {
+  // The opponent is down to four scouts that have shown themselves, a few
+  // steps from our stronger pieces: chasing them earns little, and taking
+  // the last ones ends the game as a draw. Only our miner far back can take
+  // the flag behind its two minefields in the corner.
+  TView View = Position(
+      WithHome({"xx........", "x...x.x.x.", ".........x", "", "....56..78", "", "", "", "", "", "2........."}));
+  CountEnemy(View, {{'3', 4}, {'M', 2}, {'V', 1}});
+  TMemory Memory;
+  for (const int Cell : {At(0, 1), At(1, 0)}) Memory.Notes[Cell] = {'M', false, 0};
+  for (const int Cell : {At(1, 4), At(1, 6), At(1, 8), At(2, 9)}) Memory.Notes[Cell] = {'3', true, 0};
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
+    EXPECT_EQ(Action.From, At(10, 0)) << Seed;
+    EXPECT_LT(RowOf(Action.To), 10) << "towards the flag, seed " << Seed;
+  }
+}
+
 TEST(HardLevel, TheSameSeedAndWorkGiveTheSameDecision) {
   TView View = Position(
       WithHome({"xxxxxxxxxx", "xxxxxxxxxx", "xxx.xx.xxx", "...x..x...", "", "", "", "", "..4.5.6.3.", "2.7.8.9.1."}));

@@ -80,7 +80,7 @@ constexpr char GuardMax = '8';
 // position, each turn our nearest piece saves on its road to the drawn flag
 // counts, up to a road longer than most. The fewer pieces the opponent has
 // left that move, the sooner the game may end in a draw: the more it counts.
-constexpr double ReachStep = 0.48;
+constexpr double ReachStep = 1.0;
 constexpr int ReachHorizon = 25;
 constexpr int ReachUrgentBelow = 16;
 
@@ -143,6 +143,7 @@ public:
   double Reach(const TBoard& Board, const TRoads& Roads, int Winner = -1, int Cleared = -1) const;
   double Positional(const TAction& Action) const { return FSmart.Positional(Action) + Defence(Action); }
   double Score(const TAction& Action) const { return FSmart.Score(Action) + Defence(Action); }
+  int TheirMovable() const { return FSmart.TheirMovable(); }
 
 private:
   double Exposure(const TBoard& Board) const;
@@ -449,14 +450,19 @@ struct TTally {
 };
 
 // The normal player's best few, in its order, and every attack: the normal
-// player undervalues what an attack shows.
-std::vector<TAction> Shortlist(const TSearch& Search, std::vector<TAction> Actions) {
+// player undervalues what an attack shows. Once a draw draws near, every
+// step of a miner too: the normal player does not see the roads to the
+// flag, which only miners may end.
+std::vector<TAction> Shortlist(const TSearch& Search, const TView& View, std::vector<TAction> Actions) {
+  const bool Race = View.EnemyLeft('M') > 0 && Search.TheirMovable() <= ReachUrgentBelow;
   std::vector<std::pair<double, std::size_t>> Scored;
   for (std::size_t i = 0; i < Actions.size(); ++i) Scored.emplace_back(-Search.Score(Actions[i]), i);
   std::ranges::stable_sort(Scored);
   std::vector<TAction> Short;
-  for (std::size_t i = 0; i < Scored.size(); ++i)
-    if (int(i) < MaxCandidates || Actions[Scored[i].second].Attacks()) Short.push_back(Actions[Scored[i].second]);
+  for (std::size_t i = 0; i < Scored.size(); ++i) {
+    const TAction& Action = Actions[Scored[i].second];
+    if (int(i) < MaxCandidates || Action.Attacks() || (Race && View.Cells[Action.From] == '2')) Short.push_back(Action);
+  }
   return Short;
 }
 
@@ -485,7 +491,7 @@ std::optional<TAction> DecideHard(const TView& View, const TMemory& Memory, TRng
   std::vector<TAction> Actions = Candidates(View, Memory);
   if (Actions.size() <= 1) return Actions.empty() ? std::nullopt : std::optional(Actions.front());
   const TSearch Search(View, Memory);
-  Actions = Shortlist(Search, std::move(Actions));
+  Actions = Shortlist(Search, View, std::move(Actions));
   const TSampler Sampler(View, Memory);
   TBoard Board;
   for (int i = 0; i < int(BoardSize); ++i)
