@@ -65,20 +65,18 @@ TSampler::TSampler(const TView& View, const TMemory& Memory) {
     const int Depth = BoardRows - 1 - DepthOf(View.Side, RowOf(Cell));
     const bool Home = Depth < HomeRowCount;
     double Flag = Home ? FlagAtDepth[Depth] : OutsideHome;
-    for (const int n : SideNeighbours(Cell)) {
-      const bool Still = View.Cells[n] == EnemyCell && !Memory.Notes[n].Kind && !Memory.Notes[n].Moved;
-      if (FKnown[n] == 'M')
-        Flag *= BesideSeenMine;
-      else if (Still)
-        Flag *= BesideStill;
-      else if (View.Cells[n] != LakeCell)
-        Flag *= BesideOpen;
-    }
-    FFlagWeight.push_back(Flag);
-    FMineWeight.push_back(Home ? MineAtDepth[Depth] : OutsideHome);
     std::vector<int> Beside;
     for (const int n : SideNeighbours(Cell))
-      if (const auto At = std::ranges::find(FStill, n); At != FStill.end()) Beside.push_back(int(At - FStill.begin()));
+      if (const auto At = std::ranges::find(FStill, n); At != FStill.end()) {
+        Beside.push_back(int(At - FStill.begin()));
+        Flag *= BesideStill;
+      } else if (FKnown[n] == 'M') {
+        Flag *= BesideSeenMine;
+      } else if (View.Cells[n] != LakeCell) {
+        Flag *= BesideOpen;
+      }
+    FFlagWeight.push_back(Flag);
+    FMineWeight.push_back(Home ? MineAtDepth[Depth] : OutsideHome);
     FBeside.push_back(std::move(Beside));
   }
 }
