@@ -168,6 +168,19 @@ TEST(HardLevel, TakesNoPieceWhoseLossLeavesTheOpponentUnableToMove) {
     EXPECT_NE(DecideOrFail(TLevel::Hard, View, Memory, Seed).Target, At(5, 4)) << Seed;
 }
 
+TEST(HardLevel, TriesForTheFlagOnTheTurnAfterTheOpponentsLastPieceFell) {
+  // The opponent has only minefields and its flag left, so whatever we do
+  // but take the flag ends the game as a draw when its turn comes: our
+  // miner, beside pieces that never moved, attacks one of them.
+  TView View = Position(WithHome({"xxxxx.....", "x.x.......", ".2........", "", "", "", "", "", "", ".4........"}));
+  CountEnemy(View, {{'M', 6}, {'V', 1}});
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Hard, View, TMemory{}, Seed);
+    EXPECT_EQ(Action.From, At(2, 1)) << Seed;
+    EXPECT_TRUE(Action.Attacks()) << Seed;
+  }
+}
+
 TEST(HardLevel, SavesAPieceThatWouldBeTaken) {
   // The opponent has no piece that may move but the spy, so the "x" that
   // moved is the spy, though never seen; from there it could step beside

@@ -320,8 +320,10 @@ double TSearch::Play(const TAction& Action, TBoard Board, const TRoads& Roads) c
           Value += SeenWorth + ProbeShare * std::max(0.0, Recapture(Board, Action.Target));
         break;
     }
-    if (Board.OurMovers == 0 || !TheyCanMove(Board)) return Value + DrawWorth;
   }
+  // Also after a step: once the opponent's last piece that moves fell on
+  // its own attack, this is our last turn, and only the flag wins it.
+  if (Board.OurMovers == 0 || !TheyCanMove(Board)) return Value + DrawWorth;
   const double Road = Reach(Board, Roads, Winner, Action.Target);
   return Value - Exposure(Board) - FlagDanger(Board) + Guards(Board) + Road;
 }
