@@ -20,6 +20,7 @@ public:
 private:
   void Notify(WPARAM Socket, LPARAM Event);
   void Accept();
+  void WatchForConnections();
   std::unique_ptr<TCustomWinSocket> Detach(TCustomWinSocket* Connection);
   void Retire(TCustomWinSocket* Connection);
   void Fail(TCustomWinSocket* Connection, int Code);

@@ -32,6 +32,10 @@ void TServerListener::Listen(int Port) {
   }
   FSocket = Socket;
   FMessage = vcl::win32::AddSocketHandler([this](WPARAM Socket, LPARAM Event) { Notify(Socket, Event); });
+  WatchForConnections();
+}
+
+void TServerListener::WatchForConnections() {
   WSAAsyncSelect(FSocket, vcl::win32::MessageWindow(), FMessage, FD_ACCEPT);
 }
 
@@ -54,7 +58,12 @@ void TServerListener::Accept() {
     sockaddr_in Peer{};
     int Length = sizeof Peer;
     const SOCKET Socket = accept(FSocket, reinterpret_cast<sockaddr*>(&Peer), &Length);
-    if (Socket == INVALID_SOCKET) return;
+    if (Socket == INVALID_SOCKET) {
+      // Asked anew once the queue is empty: under Wine, connections that come
+      // while a handler's box stands at times go unreported otherwise.
+      WatchForConnections();
+      return;
+    }
     auto Link = std::make_unique<TSocketLink>();
     TSocketLink& Events = *Link;
     FConnections.push_back(TSocketLink::Wrap(std::move(Link)));
