@@ -244,10 +244,16 @@ TEST_F(AttackTest, ASurvivorNextToFurtherEnemiesStillEndsTheTurn) {
 TEST_F(AttackTest, TheRevealedPieceIsPaintedBeforeTheWait) {
   PutOwn(9, 4, '6');
   PutEnemy(8, 4, '3');
-  Form1->Show();
   TNLabel* Attacked = CellAt(8, 4);
   ASSERT_EQ(ShownText(*Attacked), "x");
-  Settle();  // the first paint of the window
+  {
+    // The window's first paint, however long a loaded machine takes for it,
+    // and whatever follows it at once.
+    const TPaintLog First(*Attacked);
+    Form1->Show();
+    ASSERT_TRUE(WaitUntil([&] { return !First.Texts().empty(); }));
+    Settle();
+  }
   const TPaintLog Log(*Attacked);
   std::vector<std::string> PaintedBeforeWait;
   SetSeams({[this](const std::string& Text) { Messages.push_back(Text); },
