@@ -376,6 +376,37 @@ TEST(BotSetup, VariesFromGameToGameAndRepeatsForASeed) {
   EXPECT_GE(FlagCells.size(), 8u);
 }
 
+// Can the piece on From leave the home rows by single steps past our own
+// minefields and flag? Other pieces move out of its way in time.
+bool HasWayOut(const std::map<int, char>& Kinds, TSide Side, int From) {
+  std::set<int> Seen = {From};
+  std::vector<int> Open = {From};
+  while (!Open.empty()) {
+    const int Cell = Open.back();
+    Open.pop_back();
+    if (!IsHomeRow(Side, RowOf(Cell))) return true;
+    for (const int n : AllNeighbours(Cell)) {
+      const auto Kind = Kinds.find(n);
+      const bool Wall = Kind != Kinds.end() && (Kind->second == 'M' || Kind->second == 'V');
+      if (!Wall && !IsLake(RowOf(n), ColOf(n)) && Seen.insert(n).second) Open.push_back(n);
+    }
+  }
+  return false;
+}
+
+TEST(BotSetup, ShutsNoPieceInBehindItsOwnMinefields) {
+  for (const TLevel Level : {TLevel::Easy, TLevel::Normal, TLevel::Hard})
+    for (const TSide Side : {TSide::Server, TSide::Client})
+      for (std::uint64_t Seed = 1; Seed <= 300; ++Seed) {
+        TRng Rng(Seed);
+        const std::map<int, char> Kinds = Placed(PlanSetup(Level, Side, Rng));
+        for (const auto& [Cell, Kind] : Kinds) {
+          if (!IsMovable(Kind)) continue;
+          EXPECT_TRUE(HasWayOut(Kinds, Side, Cell)) << "level " << int(Level) << " seed " << Seed << " cell " << Cell;
+        }
+      }
+}
+
 TEST(BotSetup, BaselinesPlaceAtRandomInTheirHomeRows) {
   TRng Rng(5);
   const std::vector<int> Clicks = PlanSetup(TLevel::Random, TSide::Client, Rng);

@@ -54,6 +54,33 @@ int Guard(TGrid& Grid, int d, int c, int Mines) {
   return Mines;
 }
 
+// Does any piece stand behind minefields and the flag, with no steps out
+// to the front row? It would never move.
+bool Shut(const TGrid& Grid) {
+  const auto Wall = [&](int d, int c) { return Grid[d][c] == 'M' || Grid[d][c] == 'V'; };
+  std::array<std::array<bool, BoardCols>, HomeRowCount> Out{};
+  std::vector<std::pair<int, int>> Open;
+  for (int c = 0; c < BoardCols; ++c)
+    if (!Wall(HomeRowCount - 1, c)) {
+      Out[HomeRowCount - 1][c] = true;
+      Open.emplace_back(HomeRowCount - 1, c);
+    }
+  while (!Open.empty()) {
+    const auto [d, c] = Open.back();
+    Open.pop_back();
+    for (const TStep Step : NeighbourSteps) {
+      const int nd = d + Step.Rows, nc = c + Step.Cols;
+      if (nd < 0 || nd >= HomeRowCount || nc < 0 || nc >= BoardCols || Out[nd][nc] || Wall(nd, nc)) continue;
+      Out[nd][nc] = true;
+      Open.emplace_back(nd, nc);
+    }
+  }
+  for (int d = 0; d < HomeRowCount; ++d)
+    for (int c = 0; c < BoardCols; ++c)
+      if (!Out[d][c] && !Wall(d, c)) return true;
+  return false;
+}
+
 // A beginner (Guarded false) hides the flag at the back but spreads the
 // minefields without a ring round it.
 TGrid SmartLayout(TRng& Rng, bool Guarded, bool Decoyed) {
@@ -101,7 +128,11 @@ TGrid RandomLayout(TRng& Rng) {
 
 std::vector<int> PlanSetup(TLevel Level, TSide Side, TRng& Rng) {
   const bool Baseline = Level == TLevel::Random || Level == TLevel::Greedy;
-  const TGrid Grid = Baseline ? RandomLayout(Rng) : SmartLayout(Rng, Level != TLevel::Easy, Level == TLevel::Hard);
+  const auto Layout = [&] {
+    return Baseline ? RandomLayout(Rng) : SmartLayout(Rng, Level != TLevel::Easy, Level == TLevel::Hard);
+  };
+  TGrid Grid = Layout();
+  while (!Baseline && Shut(Grid)) Grid = Layout();
   std::map<char, std::vector<int>> CellsOf;
   for (int d = 0; d < HomeRowCount; ++d)
     for (int c = 0; c < BoardCols; ++c) CellsOf[Grid[d][c]].push_back(CellIndex(RowAtDepth(Side, d), c));
