@@ -366,6 +366,20 @@ TEST(EveryThinkingLevel, RepeatsAStepRatherThanGambleItsLastPieceThatCanMove) {
       EXPECT_FALSE(DecideOrFail(Level, View, Memory, Seed).Attacks()) << "level " << int(Level) << ", seed " << Seed;
 }
 
+TEST(EveryThinkingLevel, TriesForTheFlagWithItsLastPieceWhenTheOpponentHasNoneThatMoves) {
+  // The opponent's last piece that moved has just fallen: after this turn
+  // the game ends as a draw unless our marshal, our last piece that can
+  // move, takes the flag. Beside it stands one of the two pieces left, the
+  // one in the back row.
+  TView View = Position({"....x.....", "....9.....", "", "x.........", "", "", "", "", "", "", "", "MMMMVMMM.."});
+  CountEnemy(View, {{'M', 1}, {'V', 1}});
+  for (const TLevel Level : Thinking)
+    for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+      const TAction Action = DecideOrFail(Level, View, TMemory{}, Seed);
+      EXPECT_EQ(Action.Target, At(0, 4)) << "level " << int(Level) << ", seed " << Seed;
+    }
+}
+
 TEST(EveryLevel, AttacksWithItsLastPieceWhatCanOnlyBeMinefieldsOrTheFlag) {
   // The opponent's one piece that may move has shown itself by moving, so
   // the pieces that never moved are minefields and the flag: our last

@@ -7,11 +7,17 @@ namespace bot {
 
 namespace {
 
+// The opponent's pieces of the kinds that move, by the counters.
+int EnemyMovers(const TView& View) {
+  int Movers = 0;
+  for (const TPieceKind& Kind : PieceKinds) Movers += IsMovable(Kind.Symbol) ? View.EnemyLeft(Kind.Symbol) : 0;
+  return Movers;
+}
+
 // Could a piece that has never moved still be one that may move? Not when
 // the pieces seen moving account for every one the counters leave.
 bool StillMayMove(const TView& View, const TMemory& Memory) {
-  int Movers = 0;
-  for (const TPieceKind& Kind : PieceKinds) Movers += IsMovable(Kind.Symbol) ? View.EnemyLeft(Kind.Symbol) : 0;
+  int Movers = EnemyMovers(View);
   for (int i = 0; i < int(BoardSize); ++i)
     if (View.Cells[i] == EnemyCell &&
         (IsMovable(Memory.Notes[i].Kind) || (!Memory.Notes[i].Kind && Memory.Notes[i].Moved)))
@@ -57,8 +63,9 @@ int FreeMovers(const TView& View) {
 std::vector<TAction> Playable(const TView& View, const TMemory& Memory) {
   std::vector<TAction> Actions = LegalActions(View);
   // Without a piece that can move the game ends as a draw: the last one
-  // does not gamble itself away.
-  if (FreeMovers(View) == 1)
+  // does not gamble itself away. Once the opponent has none left either,
+  // this turn is the game's last, and only the flag wins it.
+  if (FreeMovers(View) == 1 && EnemyMovers(View) > 0)
     KeepIfAny(Actions, [&](const TAction& Action) {
       return !Action.Attacks() || !MayFall(View.Cells[Action.From], Action.Target, View, Memory);
     });
