@@ -7,13 +7,6 @@ namespace bot {
 
 namespace {
 
-// The opponent's pieces of the kinds that move, by the counters.
-int EnemyMovers(const TView& View) {
-  int Movers = 0;
-  for (const TPieceKind& Kind : PieceKinds) Movers += IsMovable(Kind.Symbol) ? View.EnemyLeft(Kind.Symbol) : 0;
-  return Movers;
-}
-
 // Could a piece that has never moved still be one that may move? Not when
 // the pieces seen moving account for every one the counters leave.
 bool StillMayMove(const TView& View, const TMemory& Memory) {
@@ -51,6 +44,12 @@ void KeepIfAny(std::vector<TAction>& Actions, TTest Passes) {
 }
 
 }  // namespace
+
+int EnemyMovers(const TView& View) {
+  int Movers = 0;
+  for (const TPieceKind& Kind : PieceKinds) Movers += IsMovable(Kind.Symbol) ? View.EnemyLeft(Kind.Symbol) : 0;
+  return Movers;
+}
 
 int FreeMovers(const TView& View) {
   int Count = 0;

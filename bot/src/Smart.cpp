@@ -127,8 +127,7 @@ void TSmart::Value() {
   if (FreeMovers(FView) <= FewMovers)
     for (int k = 0; k < KindCount; ++k)
       if (Movable(k)) FOurWorth[k] += LastMoverWorth;
-  for (int k = 0; k < KindCount; ++k)
-    if (Movable(k)) FTheirMovable += FView.EnemyLeft(SymbolOf(k));
+  FTheirMovable = EnemyMovers(FView);
   // The fewer pieces the opponent can still move, the sooner a draw: hurry.
   FFlagWorth = BaseFlagWorth * (FTheirMovable <= 8 ? 2.5 : FTheirMovable <= 16 ? 1.5 : 1.0);
 }

@@ -78,6 +78,9 @@ std::optional<TAction> Judge(const TView& View, const TMemory& Memory, TRng& Rng
 // beside it, corners included, that holds none of our pieces.
 int FreeMovers(const TView& View);
 
+// The opponent's pieces of the kinds that move, by the counters.
+int EnemyMovers(const TView& View);
+
 // The actions worth weighing: every legal one but a pair of steps played
 // twice already, and an attack that may cost our last piece that can move.
 std::vector<TAction> Candidates(const TView& View, const TMemory& Memory);
