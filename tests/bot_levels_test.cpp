@@ -251,6 +251,24 @@ TEST(HardLevel, SendsAMinerForTheFlagWhileItsOtherPiecesHaveQuarryNearby) {
   }
 }
 
+TEST(HardLevel, SendsAMinerForTheFlagOnceTheOpponentIsDownToItsLastPieceThatMoves) {
+  // The opponent's one piece that moves stands far from ours; the nine that
+  // never moved are its minefields and its flag. The game ends as a draw as
+  // soon as that piece falls, so the miner that stands nearest to the corner
+  // walled in at the back sets out, rather than a cadet drawn towards the
+  // pieces it might take on the way.
+  TView View = Position({"xx...x.xxx", "x..xx.....", "..........", ".....x....", "", "", "", ".4..6.....", ".2......9.",
+                         "84........", ".M.M..M2M.", "MVM24..M4M"});
+  CountEnemy(View, {{'2', 1}, {'M', 8}, {'V', 1}});
+  TMemory Memory;
+  Memory.Notes[At(3, 5)] = {0, true, 0};
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
+    EXPECT_EQ(Action.From, At(8, 1)) << Seed;
+    EXPECT_LT(RowOf(Action.To), 8) << "up the board, seed " << Seed;
+  }
+}
+
 TEST(HardLevel, TheSameSeedAndWorkGiveTheSameDecision) {
   TView View = Position(
       WithHome({"xxxxxxxxxx", "xxxxxxxxxx", "xxx.xx.xxx", "...x..x...", "", "", "", "", "..4.5.6.3.", "2.7.8.9.1."}));

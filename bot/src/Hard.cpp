@@ -505,7 +505,11 @@ std::optional<TAction> DecideHard(const TView& View, const TMemory& Memory, TRng
   std::vector<TTally> Tallies(Actions.size());
   std::vector<double> Pulls;
   Pulls.reserve(Actions.size());
-  for (const TAction& Action : Actions) Pulls.push_back(Search.Positional(Action));
+  // With the opponent's last few pieces that move, the game ends as a draw
+  // within a few turns unless a flag falls: the roads to the drawn flags
+  // tell where to go, and the pulls towards other targets hold pieces back.
+  const bool Endgame = View.EnemyLeft('M') > 0 && Search.TheirMovable() <= DrawNear;
+  for (const TAction& Action : Actions) Pulls.push_back(Endgame ? 0.0 : Search.Positional(Action));
   int Drawn = 0;
   while (Drawn < Samples) {
     for (int b = 0; b < Batch; ++b, ++Drawn) {
