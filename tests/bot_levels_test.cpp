@@ -142,6 +142,25 @@ TEST(SpySampling, APieceThatCameUpToOurMarshalIsTheSpyMoreOften) {
   }
 }
 
+TEST(SpySampling, APieceBesideOurMarshalIsSuspectedWhereverTheOthersStand) {
+  // Seven moved pieces and seven kinds that move: the spy and six 4s. The
+  // one beside our marshal is the spy as often whether the six far ones lie
+  // before it in the board's order or after it.
+  std::map<int, int> NearIsSpy;
+  for (const int FarRow : {1, 9}) {
+    TView View = Position(WithHome({".........x", "", "", "", "", "....x.....", "....9....."}));
+    for (int c = 0; c < 6; ++c) View.Cells[At(FarRow, c)] = EnemyCell;
+    CountEnemy(View, {{'1', 1}, {'4', 6}, {'V', 1}});
+    TMemory Memory;
+    Memory.Notes[At(5, 4)] = {0, true, 0};
+    for (int c = 0; c < 6; ++c) Memory.Notes[At(FarRow, c)] = {0, true, 0};
+    NearIsSpy[FarRow] = WhereDrawn(TSampler(View, Memory), '1', 5)[At(5, 4)];
+  }
+  EXPECT_GT(NearIsSpy[1], 1000) << "drawn last, the piece beside the marshal lost its suspicion";
+  EXPECT_GT(NearIsSpy[9], 1000);
+  EXPECT_LT(std::abs(NearIsSpy[1] - NearIsSpy[9]), 200);
+}
+
 // ---------------------------------------------------------------- hard
 
 TEST(HardLevel, TakesThePieceThatCanOnlyBeTheFlag) {

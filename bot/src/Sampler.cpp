@@ -60,7 +60,13 @@ TSampler::TSampler(const TView& View, const TMemory& Memory) {
       FStill.push_back(i);
     }
   }
-  std::ranges::stable_sort(FMovers, std::greater{}, &TMover::MinRank);
+  // Each mover is drawn from the kinds still left, so the ones whose draw is
+  // weighted go first: the strongest bound, then a suspected spy, wherever
+  // the cells lie.
+  std::ranges::stable_sort(FMovers, [](const TMover& A, const TMover& B) {
+    if (A.MinRank != B.MinRank) return A.MinRank > B.MinRank;
+    return std::min(A.MarshalSteps, SpyReach + 1) < std::min(B.MarshalSteps, SpyReach + 1);
+  });
   for (const int Cell : FStill) {
     const int Depth = BoardRows - 1 - DepthOf(View.Side, RowOf(Cell));
     const bool Home = Depth < HomeRowCount;

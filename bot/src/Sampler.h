@@ -29,7 +29,7 @@ private:
 
   std::array<int, KindCount> FPool{};  // kinds not yet placed on a known cell
   TKinds FKnown{};
-  std::vector<TMover> FMovers;            // moved, kind unknown; the strongest known bound first
+  std::vector<TMover> FMovers;            // moved, kind unknown, in the order they are drawn
   std::vector<int> FStill;                // never moved, kind unknown
   std::vector<double> FFlagWeight;        // by place in FStill
   std::vector<double> FMineWeight;        // by place in FStill
