@@ -234,6 +234,25 @@ TEST(HardLevel, LeavesPiecesThatNeverMovedToItsMiners) {
   }
 }
 
+TEST(HardLevel, GoesAfterAKnownPieceRatherThanWaitBesidePiecesThatNeverMoved) {
+  // Our marshal stands beside the opponent's back row, where four pieces
+  // never moved: three minefields and the flag, for all it knows. A 6 that
+  // has shown itself stands in the open, three steps away; the opponent's
+  // other pieces have all moved and stand far from it.
+  TView View = Position(WithHome(
+      {"xxxx......", ".9...xxxxx", "....xxxxxx", "....xxxxxx", "x.........", "", "", "", "", "", "2222......"}));
+  CountEnemy(View, {{'8', 1}, {'7', 2}, {'6', 1}, {'5', 4}, {'4', 4}, {'3', 6}, {'M', 3}, {'V', 1}});
+  TMemory Memory;
+  for (int Cell = At(1, 5); Cell < At(4, 0); ++Cell)
+    if (View.Cells[Cell] == EnemyCell) Memory.Notes[Cell] = {0, true, 0};
+  Memory.Notes[At(4, 0)] = {'6', true, 0};
+  for (std::uint64_t Seed = 1; Seed <= 5; ++Seed) {
+    const TAction Action = DecideOrFail(TLevel::Hard, View, Memory, Seed);
+    EXPECT_EQ(Action.From, At(1, 1)) << Seed;
+    EXPECT_LT(KingSteps(Action.To, At(4, 0)), KingSteps(At(1, 1), At(4, 0))) << Seed;
+  }
+}
+
 TEST(HardLevel, TakesItsMinerToTheFlagRatherThanToTheNearestMinefield) {
   // Only the corner piece never moved and is not known: it is the flag,
   // behind two minefields that were seen. A third minefield stands alone a

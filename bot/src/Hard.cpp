@@ -42,7 +42,7 @@ constexpr double FlagReplyShare = 0.5;
 // minefields: a piece that a minefield beats and that is worth more than a
 // miner in play counts only a share of a flag it may find among them, since
 // a miner can look there later. The stake on our last miners is no reason to
-// throw a captain at a minefield.
+// throw a captain at a minefield, nor to keep one waiting beside them.
 constexpr double DearFlagShare = 0.1;
 // With this few pieces that move left to the opponent a draw is near: any
 // piece looks for the flag.
@@ -154,7 +154,6 @@ private:
   double ReplyGain(char Theirs, char Ours) const;
   double FlagDanger(const TBoard& Board) const;
   double Guards(const TBoard& Board) const;
-  double FlagFound(char Ours, int Target) const;
   double Defence(const TAction& Action) const;
   void FlagDistances(bool Miner, std::array<int, BoardSize>& Turns) const;
   double OurWorth(char Symbol) const { return FOurWorth[KindOf(Symbol)]; }
@@ -179,7 +178,8 @@ private:
   std::vector<TThreat> FThreats;  // enemy pieces on their way to our flag
 };
 
-TSearch::TSearch(const TView& View, const TMemory& Memory) : FView(View), FMemory(Memory), FSmart(View, Memory) {
+TSearch::TSearch(const TView& View, const TMemory& Memory)
+    : FView(View), FMemory(Memory), FSmart(View, Memory, false, EnemyMovers(View) <= DrawNear ? 1.0 : DearFlagShare) {
   int OurMiners = 0, OurMovers = 0;
   for (int i = 0; i < int(BoardSize); ++i) {
     OurMiners += View.Cells[i] == '2';
@@ -300,7 +300,7 @@ double TSearch::Play(const TAction& Action, TBoard Board, const TRoads& Roads) c
       Piece = 0;
     };
     switch (AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(Theirs))) {
-      case TOutcome::FlagTaken: return FlagFound(Ours, Action.Target);
+      case TOutcome::FlagTaken: return FSmart.FlagShare(Ours, Action.Target) * FSmart.FlagWorth();
       case TOutcome::AttackerWins:
         Value += TheirWorth(Theirs) + FSmart.Guarding(Action.Target);
         Remove(false, Action.Target);
@@ -326,13 +326,6 @@ double TSearch::Play(const TAction& Action, TBoard Board, const TRoads& Roads) c
   if (Board.OurMovers == 0 || !TheyCanMove(Board)) return Value + DrawWorth;
   const double Road = Reach(Board, Roads, Winner, Action.Target);
   return Value - Exposure(Board) - FlagDanger(Board) + Guards(Board) + Road;
-}
-
-double TSearch::FlagFound(char Ours, int Target) const {
-  const bool Dear = Ours != '2' && FSmart.OurWorth(Ours) > FSmart.OurWorth('2');
-  const bool Unseen = !FMemory.Notes[Target].Kind && !FMemory.Notes[Target].Moved;
-  const bool Hurry = FSmart.TheirMovable() <= DrawNear;
-  return (Dear && Unseen && !Hurry ? DearFlagShare : 1.0) * FSmart.FlagWorth();
 }
 
 // Up to two guards count, each within a king's two steps of our flag.

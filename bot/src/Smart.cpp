@@ -47,8 +47,8 @@ int KindOf(char Symbol) {
 
 char SymbolOf(int Kind) { return PieceKinds[std::size_t(Kind)].Symbol; }
 
-TSmart::TSmart(const TView& View, const TMemory& Memory, bool Careless)
-    : FView(View), FMemory(Memory), FCareless(Careless) {
+TSmart::TSmart(const TView& View, const TMemory& Memory, bool Careless, double DearFlagShare)
+    : FView(View), FMemory(Memory), FCareless(Careless), FDearFlagShare(DearFlagShare) {
   // A careless judge treats every "x" as if it had never seen it act.
   Believe(Careless ? TMemory{} : Memory);
   Value();
@@ -189,13 +189,19 @@ double TSmart::AttackGain(char Ours, int Enemy) const {
     if (Movable(k) && FTheirMovable == 2) Taken = std::min(Taken, 0.0);
     const double Seen = FKnown[Enemy] ? 0 : 0.3 + 0.12 * FTheirWorth[k];
     switch (AttackOutcome(static_cast<unsigned char>(Ours), static_cast<unsigned char>(SymbolOf(k)))) {
-      case TOutcome::FlagTaken: Gain += p * FFlagWorth; break;
+      case TOutcome::FlagTaken: Gain += p * FlagShare(Ours, Enemy) * FFlagWorth; break;
       case TOutcome::AttackerWins: Gain += p * Taken; break;
       case TOutcome::BothRemoved: Gain += p * (Taken - FOurWorth[a]); break;
       case TOutcome::AttackerRemoved: Gain += p * (Seen - FOurWorth[a]); break;
     }
   }
   return Gain;
+}
+
+double TSmart::FlagShare(char Ours, int Enemy) const {
+  const bool Dear = Ours != '2' && OurWorth(Ours) > OurWorth('2');
+  const bool Unseen = !FMemory.Notes[Enemy].Kind && !FMemory.Notes[Enemy].Moved;
+  return Dear && Unseen ? FDearFlagShare : 1.0;
 }
 
 double TSmart::WinChance(char Ours, int Enemy) const {

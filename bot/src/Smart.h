@@ -25,7 +25,9 @@ char SymbolOf(int Kind);
 class TSmart {
 public:
   // A careless judge forgets what it saw and ignores what may attack it.
-  TSmart(const TView& View, const TMemory& Memory, bool Careless = false);
+  // A piece worth more than a miner that a minefield beats counts only
+  // DearFlagShare of a flag it may find among the pieces that never moved.
+  TSmart(const TView& View, const TMemory& Memory, bool Careless = false, double DearFlagShare = 1.0);
 
   double Score(const TAction& Action) const;
   // The part of the score that looks past this turn: the pull towards
@@ -35,6 +37,8 @@ public:
   double OurWorth(char Symbol) const { return FOurWorth[KindOf(Symbol)]; }
   double TheirWorth(char Symbol) const { return FTheirWorth[KindOf(Symbol)]; }
   double FlagWorth() const { return FFlagWorth; }
+  // The share of the flag's worth that our piece counts for taking it on Enemy.
+  double FlagShare(char Ours, int Enemy) const;
   // The opponent's pieces that may move, by the counters.
   int TheirMovable() const { return FTheirMovable; }
   // What taking the piece on Enemy is worth beyond its kind for keeping it
@@ -58,6 +62,7 @@ private:
   const TView& FView;
   const TMemory& FMemory;
   bool FCareless;
+  double FDearFlagShare;
   std::array<TBelief, BoardSize> FBelief{};
   std::array<bool, BoardSize> FKnown{};
   std::array<double, KindCount> FOurWorth{};
