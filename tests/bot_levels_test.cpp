@@ -235,12 +235,13 @@ TEST(HardLevel, LeavesPiecesThatNeverMovedToItsMiners) {
 }
 
 TEST(HardLevel, GoesAfterAKnownPieceRatherThanWaitBesidePiecesThatNeverMoved) {
-  // Our marshal stands beside the opponent's back row, where four pieces
-  // never moved: three minefields and the flag, for all it knows. A 6 that
-  // has shown itself stands in the open, three steps away; the opponent's
-  // other pieces have all moved and stand far from it.
-  TView View = Position(WithHome(
-      {"xxxx......", ".9...xxxxx", "....xxxxxx", "....xxxxxx", "x.........", "", "", "", "", "", "2222......"}));
+  // Our marshal, the only piece of ours that moves, stands beside the
+  // opponent's back row, where four pieces never moved: three minefields and
+  // the flag, for all it knows. A 6 that has shown itself stands in the open,
+  // three steps away; the opponent's other pieces have all moved and stand
+  // far from it.
+  TView View = Position(
+      WithHome({"xxxx......", ".9...xxxxx", "....xxxxxx", "....xxxxxx", "x.........", "", "", "", "", "", ""}));
   CountEnemy(View, {{'8', 1}, {'7', 2}, {'6', 1}, {'5', 4}, {'4', 4}, {'3', 6}, {'M', 3}, {'V', 1}});
   TMemory Memory;
   for (int Cell = At(1, 5); Cell < At(4, 0); ++Cell)
