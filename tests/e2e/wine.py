@@ -13,10 +13,13 @@ import sys
 import time
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+TOOLS_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+sys.path.insert(0, TOOLS_DIR)
 from xharness import Failure, missing
 
-TOOLS = ("wine", "wineboot", "wineserver")
+TOOLS = ("wine", "wineserver", "setarch")
+# Wine as every test starts it (see tools/wine).
+WINE = os.path.join(TOOLS_DIR, "wine")
 # Wine's own stand-ins for the classic Windows fonts, with the Czech letters.
 FONTS = "/usr/share/wine/fonts"
 # Making a prefix takes some 13 s on an idle machine; a busy one takes longer.
@@ -44,7 +47,7 @@ class Wine:
         return None
 
     def command(self):
-        return ["wine", self.path, "--no-port-mapping"]
+        return [WINE, self.path, "--no-port-mapping"]
 
     def environment(self, h, name):
         if self.env is None:
@@ -67,7 +70,7 @@ def make_prefix(h, env):
     started = time.monotonic()
     # Finding neither the .NET runtime nor the HTML engine, Wine would offer to download them and
     # wait for an answer; the game needs neither.
-    done = subprocess.run(["wineboot", "-i"], env=dict(env, WINEDLLOVERRIDES="mscoree,mshtml="),
+    done = subprocess.run([WINE, "wineboot", "-i"], env=dict(env, WINEDLLOVERRIDES="mscoree,mshtml="),
                           capture_output=True, text=True, timeout=PREFIX_TIMEOUT)
     if done.returncode != 0:
         raise Failure(f"wineboot -i failed with exit code {done.returncode}: {done.stderr.strip()}")

@@ -20,6 +20,7 @@ from network import HOSTS, ROUTER_WAN, wait
 from programs import FAST, MAPPED, Program, mapping_outcome
 
 MAKE_PREFIX = os.path.join(HERE, "..", "wine", "make-prefix")
+WINE = os.path.join(HERE, "..", "..", "tools", "wine")
 # Making a prefix takes some 13 s on an idle machine; a busy one takes longer.
 PREFIX_TIMEOUT = 180
 
@@ -33,7 +34,7 @@ def run_windows(outdir, exe, linux_bot):
         subprocess.run(["ip", "netns", "exec", "lan", MAKE_PREFIX, env["WINEPREFIX"], "null"], env=env, check=True,
                        timeout=PREFIX_TIMEOUT, capture_output=True)
         log(f"Wine prefix made in {time.monotonic() - started:.0f}s")
-        host = Program(lab.net, "host", "lan", ["wine", exe, "--host", "--port", str(PORT)] + FAST + ["--seed", "1"],
+        host = Program(lab.net, "host", "lan", [WINE, exe, "--host", "--port", str(PORT)] + FAST + ["--seed", "1"],
                        env)
         try:
             hosted_at = case.hosting_time(host)
