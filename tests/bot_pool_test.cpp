@@ -73,7 +73,15 @@ TEST(PoolNames, NameMembersLevelsAndLevelsWithABudget) {
 TEST(Arena, EndsEveryGameByTheRules) {
   const TStyle Random = StyleNamed("random", 0).value();
   std::map<TEnd, int> Ends;
-  for (std::uint64_t Seed = 1; Seed <= 20; ++Seed) ++Ends[PlayArena(Random, Random, Seed, Seed + 50, 400).How];
+  for (std::uint64_t Seed = 1; Seed <= 20; ++Seed) {
+    const TArenaGame Game = PlayArena(Random, Random, Seed, Seed + 50, 400);
+    ++Ends[Game.How];
+    // A flag falls to the game's last action, which is its last attack.
+    if (Game.How == TEnd::FlagTaken) {
+      EXPECT_EQ(Game.LastAttack, Game.Last + " on turn " + std::to_string(Game.Turns));
+      EXPECT_NE(Game.End.find("last attack: " + Game.LastAttack + "\n"), std::string::npos) << Game.End;
+    }
+  }
   EXPECT_EQ(Ends[TEnd::Illegal], 0);
   EXPECT_GT(Ends[TEnd::FlagTaken], 0);
 }

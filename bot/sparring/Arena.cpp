@@ -115,7 +115,7 @@ TArenaGame PlayArena(const TStyle& Host, const TStyle& Guest, std::uint64_t Host
   // The guest sees the host's setup before the host's first move.
   Memories[1].Start(Referee.ViewOf(1));
   const auto Ended = [&] {
-    Game.End = Referee.Picture() + "last: " + Game.Last + "\n";
+    Game.End = Referee.Picture() + "last: " + Game.Last + "\nlast attack: " + Game.LastAttack + "\n";
     return Game;
   };
   for (int S = 0;; S = 1 - S) {
@@ -139,6 +139,7 @@ TArenaGame PlayArena(const TStyle& Host, const TStyle& Guest, std::uint64_t Host
     }
     ++Game.Turns;
     Game.Last = Describe(S, *Action, Referee.Kind[Action->From], Referee.Kind[std::max(0, Action->Target)]);
+    if (Action->Attacks()) Game.LastAttack = Game.Last + " on turn " + std::to_string(Game.Turns);
     if (Action->Moves()) {
       Referee.Kind[Action->To] = Referee.Kind[Action->From];
       Referee.Owner[Action->To] = S;

@@ -21,6 +21,9 @@ struct TArenaGame {
   // guest's in lower case with its ranks as letters ("a" for "1").
   std::string End;
   std::string Last;  // the last action played
+  // The last attack played and its turn: what ended a draw in which a side
+  // ran out of pieces that move is mostly the opponent's attack before it.
+  std::string LastAttack;
 };
 
 // The host sets up on the last rows and moves first; MaxTurns caps each side.
