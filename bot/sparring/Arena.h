@@ -21,8 +21,9 @@ struct TArenaGame {
   // guest's in lower case with its ranks as letters ("a" for "1").
   std::string End;
   std::string Last;  // the last action played
-  // The last attack played and its turn: what ended a draw in which a side
-  // ran out of pieces that move is mostly the opponent's attack before it.
+  // The last attack played and its turn. A game in which a side has no piece
+  // left that moves ends after the other side's next action, so Last does not
+  // show the attack that took that piece.
   std::string LastAttack;
 };
 
